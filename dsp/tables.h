@@ -1,0 +1,24 @@
+// Bit-reverse, twiddle and window tables, and the coefficient image they form.
+#pragma once
+
+#include <cstdint>
+
+// The double nearest 3.1415926535897; every angle of the tables and test waveforms uses it.
+constexpr double PI = 3.1415926535897;
+
+enum WindowKind { Rectangular = 0, Hanning = 1, Hamming = 2, Gaussian = 3 };
+
+// Twiddle (256 pairs, cosine first) directly followed by Window (512 coefficients):
+// one contiguous block of 1024 words that goes to the board's MEM_COEF as it stands.
+struct CoefficientImage {
+    std::int16_t Twiddle[512];
+    std::int16_t Window[512];
+    const std::int16_t* Words() const { return Twiddle; }
+};
+static_assert(sizeof(CoefficientImage) == 1024 * sizeof(std::int16_t));
+
+void MakeBitReverseTable(std::int32_t (&bitReverse)[512]);
+void MakeTwiddleTable(std::int16_t (&twiddle)[512]);
+// Builds the window for windowKind (the window group's selection); an index outside
+// 0..3 leaves the table as it is. Sets windowDirty in every case.
+void MakeWindowTable(int windowKind, std::int16_t (&window)[512], bool& windowDirty);
