@@ -1,0 +1,55 @@
+// The back-end choice on Windows, written once against a small interface to the system
+// so that the same steps run on Win32 and, in tests, on a scripted system.
+#pragma once
+
+#include <cstdint>
+
+#include "port/port.h"
+
+class WinPortOs {
+  public:
+    using Handle = void*;     // device handle or module handle; null = none
+    using Proc = void (*)();  // an export's address, called through the Call* below
+
+    virtual ~WinPortOs() = default;
+
+    // GetVersionExA: true for the NT line (VER_PLATFORM_WIN32_NT), false for the 9x line.
+    virtual bool IsNtPlatform() = 0;
+    // CreateFileA("\\.\giveio"); null when the device is absent or refused.
+    virtual Handle OpenGiveIo() = 0;
+    virtual void CloseDevice(Handle device) = 0;
+    // PCIDEBUG.DLL by bare name, never from the current directory; null when not loaded.
+    virtual Handle LoadPciDebug() = 0;
+    virtual void FreePciDebug(Handle library) = 0;
+    // GetProcAddress; null when the library lacks the export.
+    virtual Proc FindExport(Handle library, const char* name) = 0;
+    // The exports use the Windows API calling convention.
+    virtual std::int32_t CallGetDllStatus(Proc getdllstatus) = 0;
+    virtual std::uint32_t CallIoReadChar(Proc ioReadChar, std::uint32_t port) = 0;
+    virtual void CallIoWriteChar(Proc ioWriteChar, std::uint32_t port, std::uint32_t value) = 0;
+    // The processor's port instructions, as a back-end pair.
+    virtual PortReadRoutine DirectRead() = 0;
+    virtual PortWriteRoutine DirectWrite() = 0;
+};
+
+// Installs the dummy, then the first of: 9x direct, giveio, PCIDEBUG.DLL. True when one
+// of these is installed. Keeps the device and library handles for ReleaseWindowsBackend.
+bool SelectWindowsBackend(WinPortOs& os);
+// Unloads the library and closes the device if held, through the system that opened them.
+void ReleaseWindowsBackend();
+// Drops the handles without calling the system (the scripted one may be gone).
+void ForgetWindowsBackendForTest();
+
+// What the handles are now, for tests.
+struct WinBackendState {
+    WinPortOs::Handle device;
+    WinPortOs::Handle library;
+    WinPortOs::Proc getdllstatus;
+    WinPortOs::Proc ioReadChar;
+    WinPortOs::Proc ioWriteChar;
+};
+WinBackendState GetWindowsBackendStateForTest();
+
+#if defined(_WIN32)
+WinPortOs& RealWinPortOs();
+#endif
