@@ -1,0 +1,126 @@
+#include "board/board.h"
+
+#include <chrono>
+
+#include "board/board_testing.h"
+#include "jtag/jtag.h"
+
+namespace {
+
+// Scan lengths of the chain: the XCF, when present, sits behind the FPGA in BYPASS and
+// adds 8 instruction bits and 1 data bit. Program start assumes the two-device chain.
+namespace chain {
+int IrLength = 14;
+int DrLength = 25;
+}  // namespace chain
+
+// Longest scan of the protocol: 14 instruction bits, 25 data bits.
+constexpr int VectorBits = 25;
+constexpr char User1Opcode[] = "000010";  // the FPGA's USER1, most significant bit first
+
+std::int64_t SteadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+BoardClock Clock = SteadyNowNs;
+
+struct Vectors {
+    std::uint8_t out[VectorBits];
+    std::uint8_t cap[VectorBits];
+};
+
+// Loads USER1 into the FPGA and BYPASS (all ones) into the XCF's instruction register.
+void SelectUser1(Vectors& v) {
+    for (int i = 0; i < chain::IrLength; ++i) v.out[i] = 1;
+    TextToBits(v.out, User1Opcode, 6);
+    ShiftIr(v.out, v.cap, chain::IrLength);
+}
+
+// One word per complete scan, through Update-DR. Words never reach bit 24, so the
+// XCF's bypass bit is always shifted as 0.
+void SendWord(Vectors& v, std::int32_t word) {
+    IntToBits(v.out, word, chain::DrLength);
+    ShiftDr(v.out, v.cap, chain::DrLength);
+}
+
+std::int32_t SetAddressWord(int mem, int addr) {
+    return CMD_SET_ADDRESS + (mem & 3) * 0x10000 + (addr & 0x3FF);
+}
+
+}  // namespace
+
+int IrLength() {
+    return chain::IrLength;
+}
+int DrLength() {
+    return chain::DrLength;
+}
+
+void SetChainConfig(bool withXcf) {
+    chain::IrLength = withXcf ? 14 : 6;
+    chain::DrLength = withXcf ? 25 : 24;
+}
+
+void BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
+    Vectors v;
+    SelectUser1(v);
+    SendWord(v, SetAddressWord(mem, addr));
+    for (int i = 0; i < count; ++i) {
+        // The 16-bit pattern, never sign-extended into the command bits.
+        SendWord(v, CMD_WRITE + static_cast<std::uint16_t>(words[i]));
+    }
+}
+
+void BoardReadBlock(int mem, int addr, int count, std::int16_t* words) {
+    Vectors v;
+    SelectUser1(v);
+    SendWord(v, SetAddressWord(mem, addr));
+    // Each read scan captures the word at the current address and shifts in the read
+    // word that advances it: the first capture is the word the address selected.
+    IntToBits(v.out, CMD_READ, chain::DrLength);
+    for (int i = 0; i < count; ++i) {
+        ShiftDr(v.out, v.cap, chain::DrLength);
+        words[i] = static_cast<std::int16_t>(BitsToInt(v.cap, 16));
+    }
+}
+
+void BoardStart(int code) {
+    Vectors v;
+    SelectUser1(v);
+    SendWord(v, code == -1 ? CMD_START + 0x7F : CMD_START + CMD_FROM_ADC + (code & 0x7F));
+}
+
+bool BoardWaitDone() {
+    Vectors v;
+    SelectUser1(v);
+    SendWord(v, 0);  // its capture predates the status we wait on
+    const std::int64_t since = Clock();
+    for (;;) {
+        ShiftDr(v.out, v.cap, chain::DrLength);
+        const std::int32_t status = BitsToInt(v.cap, chain::DrLength);
+        // A stuck TDO line reads either not busy (all zeros) or signature 7 (all ones).
+        if ((status & STATUS_BUSY) == 0) return true;
+        if ((status & STATUS_SIGNATURE_MASK) != STATUS_SIGNATURE) return true;
+        // A design that keeps busy with its signature must not hold the program forever.
+        if (Clock() - since >= BoardWaitBoundNs) return false;
+    }
+}
+
+bool BoardIsAlive() {
+    Vectors v;
+    SelectUser1(v);
+    // Shifting zeros is no command: nothing is written, read ahead or started.
+    SendWord(v, 0);
+    const std::int32_t status = BitsToInt(v.cap, 24);
+    return (status & STATUS_SIGNATURE_MASK) == STATUS_SIGNATURE;
+}
+
+void SetBoardClock(BoardClock clock) {
+    Clock = clock != nullptr ? clock : SteadyNowNs;
+}
+
+void ResetBoardForTest() {
+    SetChainConfig(true);
+    SetBoardClock(nullptr);
+}

@@ -1,0 +1,173 @@
+#include "jtag/jtag.h"
+
+#include "jtag/jtag_testing.h"
+#include "port/port.h"
+
+// Data-register bits of the cable. Bits 3 and 4 are held at 0 and 1 from port
+// selection on; bits 5 to 7 keep whatever the register held at selection.
+namespace {
+constexpr std::uint8_t TdiBit = 0x01;
+constexpr std::uint8_t TckBit = 0x02;
+constexpr std::uint8_t TmsBit = 0x04;
+constexpr std::uint8_t HeldLowBit = 0x08;
+constexpr std::uint8_t HeldHighBit = 0x10;
+// TDO arrives on the select line, which the status register shows uninverted.
+constexpr std::uint8_t TdoBit = 0x10;
+
+std::uint16_t DataPort = 0;
+std::uint16_t StatusPort = 0;
+std::uint8_t OutputShadow = 0;
+std::int32_t LastTdi = -1;  // no level driven yet: the first SetTdi always writes
+bool TapIdle = false;
+bool PortOpened = false;
+
+void WriteShadow() {
+    PortWrite(DataPort, OutputShadow);
+}
+
+// Run-Test/Idle -> Select-DR-Scan [-> Select-IR-Scan] -> Capture -> Shift, the bits,
+// Exit1 -> Update -> Run-Test/Idle. TDO is sampled with TCK low, after TDI is set and
+// before the rising edge that shifts the bit.
+void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    // No bits to shift: Shift-xR could not be left on a last bit, so no TAP movement.
+    if (count <= 0) return;
+    if (!TapIdle) TapGoIdle();
+    SetTms(1);
+    PulseTck();
+    TapIdle = false;
+    if (instruction) {
+        SetTms(1);
+        PulseTck();
+    }
+    SetTms(0);
+    PulseTck();
+    SetTms(0);
+    PulseTck();
+    for (int i = 0; i < count; ++i) {
+        if (i == count - 1) SetTms(1);  // the last clock leaves Shift for Exit1
+        SetTdi(bits[i]);
+        captured[i] = static_cast<std::uint8_t>(ReadTdo());
+        PulseTck();
+    }
+    SetTms(1);
+    PulseTck();
+    SetTms(0);
+    PulseTck();
+    TapIdle = true;
+}
+}  // namespace
+
+void OpenParallelPort(std::uint16_t base) {
+    if (!OpenPortDriver()) return;
+    PortOpened = true;
+    SelectParallelPort(base);
+}
+
+bool IsParallelPortOpen() {
+    return PortOpened;
+}
+
+void SelectParallelPort(std::uint16_t base) {
+    DataPort = base;
+    StatusPort = static_cast<std::uint16_t>(base + 1);
+    OutputShadow = PortRead(base);
+    OutputShadow = static_cast<std::uint8_t>((OutputShadow & ~HeldLowBit) | HeldHighBit);
+}
+
+void TapReset() {
+    // Five clocks with TMS high reach Test-Logic-Reset from any state.
+    SetTms(1);
+    for (int i = 0; i < 5; ++i) PulseTck();
+    TapIdle = false;
+}
+
+void TapGoIdle() {
+    TapReset();
+    SetTms(0);
+    PulseTck();
+    TapIdle = true;
+}
+
+void ShiftIr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    Scan(true, bits, captured, count);
+}
+
+void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    Scan(false, bits, captured, count);
+}
+
+void SetTms(int level) {
+    if (level != 0) {
+        OutputShadow |= TmsBit;
+    } else {
+        OutputShadow &= static_cast<std::uint8_t>(~TmsBit);
+    }
+    WriteShadow();
+}
+
+void SetTdi(int level) {
+    if (level == LastTdi) return;
+    LastTdi = level;
+    if (level != 0) {
+        OutputShadow |= TdiBit;
+    } else {
+        OutputShadow &= static_cast<std::uint8_t>(~TdiBit);
+    }
+    WriteShadow();
+}
+
+void PulseTck() {
+    OutputShadow |= TckBit;
+    WriteShadow();
+    OutputShadow &= static_cast<std::uint8_t>(~TckBit);
+    WriteShadow();
+}
+
+int ReadTdo() {
+    return (PortRead(StatusPort) & TdoBit) != 0 ? 1 : 0;
+}
+
+void TextToBits(std::uint8_t* vector, const char* text, int count) {
+    if (count <= 0) return;
+    // The text is most significant bit first; a text shorter than count reads as
+    // if padded with non-'1' characters, so nothing past its end is touched.
+    int length = 0;
+    while (length < count && text[length] != '\0') ++length;
+    for (int i = 0; i < count; ++i) {
+        const int at = count - 1 - i;
+        vector[i] = (at < length && text[at] == '1') ? 1 : 0;
+    }
+}
+
+void IntToBits(std::uint8_t* vector, std::int32_t value, int count, int start) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < count; ++i) {
+        vector[start + i] = i < 32 ? static_cast<std::uint8_t>((bits >> i) & 1u) : 0;
+    }
+}
+
+std::int32_t BitsToInt(const std::uint8_t* vector, int count, int start) {
+    // Only 32 bits fit the result: a larger count reads the first 32 elements only.
+    if (count > 32) count = 32;
+    std::uint32_t result = 0;
+    for (int i = 0; i < count; ++i) {
+        if (vector[start + i] == 1) result |= 1u << i;
+    }
+    return static_cast<std::int32_t>(result);
+}
+
+void ResetJtagForTest() {
+    DataPort = 0;
+    StatusPort = 0;
+    OutputShadow = 0;
+    LastTdi = -1;
+    TapIdle = false;
+    PortOpened = false;
+}
+
+std::uint8_t OutputShadowForTest() {
+    return OutputShadow;
+}
+bool TapIdleForTest() {
+    return TapIdle;
+}

@@ -1,0 +1,292 @@
+#include "jtag/jtag.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jtag/jtag_testing.h"
+#include "port/port_testing.h"
+#include "tests/jtag/recording_port.h"
+#include "tests/jtag/tap_decoder.h"
+
+namespace {
+
+using recording::Access;
+
+class JtagTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetPortForTest();
+        ResetJtagForTest();
+        recording::Install();
+    }
+    void TearDown() override { ResetPortForTest(); }
+
+    // Selects 0x378 (data register reading 0) and forgets that read.
+    static void SelectClean() {
+        SelectParallelPort(0x378);
+        recording::Log.clear();
+    }
+
+    static tapdecode::Decoder Decode(tapdecode::State from = tapdecode::State::Reset) {
+        tapdecode::Decoder d;
+        if (from == tapdecode::State::Idle) {
+            for (std::uint8_t w : {0x10, 0x12, 0x10}) d.Write(w);  // one clock, TMS low
+        }
+        for (std::uint8_t w : recording::Writes()) d.Write(w);
+        return d;
+    }
+};
+
+TEST_F(JtagTest, TapResetMakesElevenWritesWithTmsHigh) {
+    SelectClean();
+    TapReset();
+    std::vector<Access> expected{{'w', 0x378, 0x14}};
+    for (int i = 0; i < 5; ++i) {
+        expected.push_back({'w', 0x378, 0x16});
+        expected.push_back({'w', 0x378, 0x14});
+    }
+    EXPECT_EQ(recording::Log, expected);
+    EXPECT_FALSE(TapIdleForTest());
+}
+
+TEST_F(JtagTest, SelectAndResetOnTheDummyBackEndPrintExactLines) {
+    ResetPortForTest();  // the logging dummy
+    testing::internal::CaptureStdout();
+    SelectParallelPort(0x378);
+    TapReset();
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string expected = "dummy input addr 378\n";
+    expected += "dummy output addr 378 data 14\n";
+    for (int i = 0; i < 5; ++i) {
+        expected += "dummy output addr 378 data 16\n";
+        expected += "dummy output addr 378 data 14\n";
+    }
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(JtagTest, SelectKeepsUpperBitsAndForcesHeldLevels) {
+    recording::DataReadback = 0xFF;
+    SelectParallelPort(0x378);
+    EXPECT_EQ(OutputShadowForTest(), 0xF7);
+    ASSERT_EQ(recording::Log, (std::vector<Access>{{'r', 0x378, 0xFF}}));  // nothing written
+    SetTms(0);
+    EXPECT_EQ(recording::Log.back(), (Access{'w', 0x378, 0xF3}));
+
+    // Status register is base + 1, computed in 16 bits; another base reads its own register.
+    ResetJtagForTest();
+    recording::Install();
+    recording::Base = 0x3BC;
+    recording::StatusDefault = 0x10;
+    SelectParallelPort(0x3BC);
+    EXPECT_EQ(ReadTdo(), 1);
+    EXPECT_EQ(recording::Log.back(), (Access{'r', 0x3BD, 0x10}));
+}
+
+TEST_F(JtagTest, SetTdiWritesOnlyWhenTheLevelChanges) {
+    SelectClean();
+    SetTdi(1);
+    SetTdi(1);
+    SetTdi(0);
+    SetTdi(2);  // compared as a whole integer: a different non-zero level writes again
+    EXPECT_EQ(recording::Writes(), (std::vector<std::uint8_t>{0x11, 0x10, 0x11}));
+    // SetTms writes even when the bit does not change.
+    SetTms(0);
+    SetTms(0);
+    EXPECT_EQ(recording::Writes().size(), 5u);
+}
+
+TEST_F(JtagTest, ReadTdoTestsStatusBit4Only) {
+    SelectClean();
+    recording::Status = {0xEF, 0x10, 0x00, 0xFF};
+    EXPECT_EQ(ReadTdo(), 0);
+    EXPECT_EQ(ReadTdo(), 1);
+    EXPECT_EQ(ReadTdo(), 0);
+    EXPECT_EQ(ReadTdo(), 1);
+}
+
+TEST_F(JtagTest, OneBitShiftDrFromIdleMakesTheExactSequence) {
+    SelectClean();
+    TapGoIdle();
+    recording::Log.clear();
+    recording::Status = {0x10};
+    const std::uint8_t bits[1] = {1};
+    std::uint8_t captured[1] = {7};
+    ShiftDr(bits, captured, 1);
+    const std::vector<Access> expected{
+        {'w', 0x378, 0x14}, {'w', 0x378, 0x16}, {'w', 0x378, 0x14},  // TMS 1, pulse
+        {'w', 0x378, 0x10}, {'w', 0x378, 0x12}, {'w', 0x378, 0x10},  // TMS 0, pulse
+        {'w', 0x378, 0x10}, {'w', 0x378, 0x12}, {'w', 0x378, 0x10},  // TMS 0, pulse
+        {'w', 0x378, 0x14}, {'w', 0x378, 0x15},                      // TMS 1, TDI 1
+        {'r', 0x379, 0x10}, {'w', 0x378, 0x17}, {'w', 0x378, 0x15},  // TDO, pulse
+        {'w', 0x378, 0x15}, {'w', 0x378, 0x17}, {'w', 0x378, 0x15},  // TMS 1, pulse
+        {'w', 0x378, 0x11}, {'w', 0x378, 0x13}, {'w', 0x378, 0x11},  // TMS 0, pulse
+    };
+    EXPECT_EQ(recording::Log, expected);
+    EXPECT_EQ(captured[0], 1);
+    EXPECT_TRUE(TapIdleForTest());
+}
+
+// Scans checked through a TAP that follows the writes: the TMS path, the bits that reach
+// the shift register, the captures in order, and TDO sampled before each shifting edge.
+TEST_F(JtagTest, ScansWalkTheTapAndShiftEveryBit) {
+    struct Case {
+        const char* name;
+        bool instruction;
+        bool fromReset;
+        std::vector<std::uint8_t> bits;
+    };
+    const Case cases[] = {
+        {"IR after reset runs TapGoIdle first", true, true, {1, 0, 1, 1, 0}},
+        {"DR after reset", false, true, {0, 0, 1}},
+        {"IR from idle", true, false, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"DR from idle, 25 bits", false, false, std::vector<std::uint8_t>(25, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetJtagForTest();
+        recording::Install();
+        SelectClean();
+        if (c.fromReset) {
+            TapReset();
+        } else {
+            TapGoIdle();
+        }
+        recording::Log.clear();
+        const int n = static_cast<int>(c.bits.size());
+        // TDO alternates 1, 0, 1, 0 ... over the scan's reads.
+        for (int i = 0; i < n; ++i) recording::Status.push_back(i % 2 == 0 ? 0x10 : 0xEF);
+        std::vector<std::uint8_t> captured(n, 9);
+        if (c.instruction) {
+            ShiftIr(c.bits.data(), captured.data(), n);
+        } else {
+            ShiftDr(c.bits.data(), captured.data(), n);
+        }
+        tapdecode::Decoder d =
+            Decode(c.fromReset ? tapdecode::State::Reset : tapdecode::State::Idle);
+        std::vector<std::uint8_t> tms;
+        if (c.fromReset) tms = {1, 1, 1, 1, 1, 0};  // TapGoIdle
+        tms.push_back(1);
+        if (c.instruction) tms.push_back(1);
+        tms.insert(tms.end(), {0, 0});
+        for (int i = 0; i < n; ++i) tms.push_back(i == n - 1 ? 1 : 0);
+        tms.insert(tms.end(), {1, 0});
+        const auto& seen = d.tms();
+        // Decode() adds one edge of its own when starting from Idle.
+        EXPECT_EQ(std::vector<std::uint8_t>(seen.end() - static_cast<long>(tms.size()), seen.end()),
+                  tms);
+        EXPECT_EQ(static_cast<int>(tms.size()),
+                  n + (c.instruction ? 6 : 5) + (c.fromReset ? 6 : 0));
+        ASSERT_EQ(d.scans().size(), 1u);
+        EXPECT_EQ(d.scans()[0].instruction, c.instruction);
+        EXPECT_EQ(d.scans()[0].bits, c.bits);
+        EXPECT_EQ(d.state(), tapdecode::State::Idle);
+        for (int i = 0; i < n; ++i) EXPECT_EQ(captured[i], i % 2 == 0 ? 1 : 0) << i;
+        // Every status read happens with TCK low and before the edge of its bit.
+        int reads = 0;
+        std::uint8_t last = 0;
+        for (const Access& a : recording::Log) {
+            if (a.kind == 'r') {
+                ++reads;
+                EXPECT_EQ(last & 0x02, 0);
+            } else {
+                last = a.data;
+            }
+        }
+        EXPECT_EQ(reads, n);
+        EXPECT_TRUE(TapIdleForTest());
+    }
+}
+
+TEST_F(JtagTest, ScanOfNoBitsLeavesTheTapAlone) {
+    SelectClean();
+    std::uint8_t bits[1] = {1};
+    std::uint8_t captured[1] = {7};
+    ShiftIr(bits, captured, 0);
+    ShiftDr(bits, captured, -3);
+    EXPECT_TRUE(recording::Log.empty());
+    EXPECT_EQ(captured[0], 7);
+    EXPECT_FALSE(TapIdleForTest());
+}
+
+TEST_F(JtagTest, OpenParallelPortSelectsThroughTheOpenedBackEnd) {
+    EXPECT_FALSE(IsParallelPortOpen());
+    recording::DataReadback = 0xE0;
+    AttachSimulatedPort(recording::Read, recording::Write);
+    OpenParallelPort(0x378);
+    EXPECT_TRUE(IsParallelPortOpen());
+    EXPECT_EQ(OutputShadowForTest(), 0xF0);
+    ClosePortDriver();
+    EXPECT_TRUE(IsParallelPortOpen());  // never goes back to false
+
+    // A later open that finds no back-end selects nothing: no read of the new base.
+    AttachSimulatedPort(nullptr, nullptr);
+    testing::internal::CaptureStdout();
+    OpenParallelPort(0x278);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(IsParallelPortOpen());
+    EXPECT_EQ(OutputShadowForTest(), 0xF0);
+}
+
+TEST(JtagConversions, TextAndIntToBits) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> got;
+        std::vector<std::uint8_t> expected;
+    };
+    auto text = [](const char* t, int count) {
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(count) + 2, 9);
+        TextToBits(v.data(), t, count);
+        return v;
+    };
+    auto fromInt = [](std::int32_t value, int count) {
+        std::vector<std::uint8_t> v(static_cast<std::size_t>(count) + 2, 9);
+        IntToBits(v.data(), value, count);
+        return v;
+    };
+    std::vector<std::uint8_t> ones34(34, 1);
+    ones34[32] = ones34[33] = 0;
+    ones34.insert(ones34.end(), {9, 9});
+    std::vector<std::uint8_t> at3(8, 9);
+    IntToBits(at3.data(), 6, 3, 3);
+    const Case cases[] = {
+        {"USER1 opcode", text("000010", 6), {0, 1, 0, 0, 0, 0, 9, 9}},
+        {"only '1' is one", text("1x2 10", 6), {0, 1, 0, 0, 0, 1, 9, 9}},
+        {"first count characters", text("1000010", 6), {1, 0, 0, 0, 0, 1, 9, 9}},
+        {"short text reads as zeros", text("11", 4), {0, 0, 1, 1, 9, 9}},
+        {"5 in 4 bits", fromInt(5, 4), {1, 0, 1, 0, 9, 9}},
+        {"-1 in 34 bits", fromInt(-1, 34), ones34},
+        {"start offset", at3, {9, 9, 9, 0, 1, 1, 9, 9}},
+        {"count 0 writes nothing", fromInt(-1, 0), {9, 9}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
+}
+
+TEST(JtagConversions, BitsToInt) {
+    std::vector<std::uint8_t> top(40, 0);
+    top[31] = 1;
+    top[32] = 1;  // past 32 bits: ignored
+    std::vector<std::uint8_t> ones(32, 1);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> v;
+        int count;
+        int start;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"1,0,1,0", {1, 0, 1, 0}, 4, 0, 5},
+        {"bytes other than 1 count as 0", {1, 2, 1, 0}, 4, 0, 5},
+        {"32 bits with the last set", top, 32, 0, INT32_MIN},
+        {"count above 32 reads 32", top, 40, 0, INT32_MIN},
+        {"all ones", ones, 32, 0, -1},
+        {"start offset", {0, 0, 1, 1}, 2, 2, 3},
+        {"count 0", {1}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BitsToInt(c.v.data(), c.count, c.start), c.expected) << c.name;
+    }
+}
+
+}  // namespace
