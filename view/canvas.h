@@ -1,6 +1,12 @@
 // A 600 x 550 drawing surface with the classic GDI rules: a line leaves its end
 // pixel unpainted, filled rectangles exclude their right and bottom edges, text is
 // drawn on the brush colour and moves the pen to its right end. No antialiasing.
+//
+// Lines are plain aliased pixel lines: a line of n steps along its longer axis paints
+// n pixels, one per step, the last point excluded; on the shorter axis each pixel takes
+// the nearest position to the ideal line, and an exact half goes towards the start.
+// Pixels outside the image are dropped. The image is Format_RGB32 and the drawing
+// writes into its scanlines directly.
 #pragma once
 
 #include <QColor>
@@ -10,7 +16,7 @@
 #include <QString>
 
 class Canvas {
-public:
+  public:
     static constexpr int Width = 600;
     static constexpr int Height = 550;
 
@@ -34,7 +40,10 @@ public:
     int TextHeight(const QString& text) const;
     QPoint PenPos() const { return penPos_; }
 
-private:
+    // The face every canvas starts with: DejaVu Sans at 12 pixels, without antialiasing.
+    static QFont DefaultFont();
+
+  private:
     QImage image_;
     QColor brush_{255, 255, 255};
     QColor pen_{0, 0, 0};

@@ -1,0 +1,118 @@
+#include "view/spectrum.h"
+
+#include <QColor>
+#include <cmath>
+
+#include "dsp/q15.h"
+#include "view/canvas.h"
+
+namespace {
+
+constexpr int PlotLeft = 48;
+constexpr int PlotTop = 16;
+constexpr int PlotRight = 560;
+constexpr int PlotBottom = 528;
+constexpr int PlotSize = 512;
+constexpr int LabelTop = 530;
+
+const QColor Black(0, 0, 0);
+const QColor Gray(128, 128, 128);
+const QColor White(255, 255, 255);
+const QColor Red(255, 0, 0);
+const QColor Blue(0, 0, 255);
+const QColor Yellow(255, 255, 0);
+
+int VerticalLineX(int i) {
+    return PlotLeft + (i * PlotSize) / 5;
+}
+int HorizontalLineY(int i) {
+    return PlotBottom - (i * PlotSize) / 10;
+}
+
+// Six vertical lines drawn upwards, then eleven horizontal lines drawn leftwards; each
+// leaves its end pixel, so (48, 16) is the one corner no line paints.
+void DrawGrid(Canvas& canvas) {
+    for (int i = 0; i <= 5; ++i) {
+        canvas.MoveTo(VerticalLineX(i), PlotBottom);
+        canvas.LineTo(VerticalLineX(i), PlotTop);
+    }
+    for (int i = 0; i <= 10; ++i) {
+        canvas.MoveTo(PlotRight, HorizontalLineY(i));
+        canvas.LineTo(PlotLeft, HorizontalLineY(i));
+    }
+}
+
+// 256 pixels per unit around y 272; FromQ15 is exact, so this is 272 - ceil(q / 128).
+int LinearY(std::int16_t word) {
+    return static_cast<int>(272.0 - FromQ15(word) * 256.0);
+}
+
+// 5.12 pixels per dB below y 16. The sum of squares is exact in a double; the logarithm
+// and the scaling run in long double (the 64-bit mantissa of the x87 format on x86), so
+// a value close to a whole pixel lands where the extended-precision arithmetic puts it.
+int PowerY(std::int16_t realWord, std::int16_t imagWord) {
+    const double re = FromQ15(realWord);
+    const double im = FromQ15(imagWord);
+    const double p = re * re + im * im;
+    if (p == 0.0) return PlotBottom;
+    const long double y = -std::log10(static_cast<long double>(p)) * 0.1L * 512 + 16;
+    return static_cast<int>(y);
+}
+
+template <typename PositionOf>
+void DrawTrace(Canvas& canvas, const QColor& colour, PositionOf positionOf) {
+    canvas.SetPenColor(colour);
+    canvas.MoveTo(PlotLeft, positionOf(0));
+    for (int k = 0; k < 256; ++k) canvas.LineTo(PlotLeft + 2 * k, positionOf(k));
+}
+
+}  // namespace
+
+void DrawAxes(Canvas& canvas, int sampleRate) {
+    canvas.SetBrushColor(Black);
+    canvas.FillRect(0, 0, canvas.ImageWidth(), canvas.ImageHeight());
+    canvas.SetPenColor(Gray);
+    canvas.SetFontColor(White);
+
+    for (int i = 0; i <= 5; ++i) {
+        const QString label = QString::number((i * sampleRate / 2) / 5);
+        const int w = canvas.TextWidth(label);
+        const int x = VerticalLineX(i);
+        canvas.MoveTo(x, PlotBottom);
+        canvas.LineTo(x, PlotTop);
+        canvas.TextOut(x - w / 2, LabelTop, label);
+    }
+    // The unit follows the last frequency label, where its text left the pen.
+    const QPoint pen = canvas.PenPos();
+    canvas.TextOut(pen.x() + 4, pen.y(), QStringLiteral("Hz"));
+
+    for (int i = 0; i <= 10; ++i) {
+        const QString label = QString::number(i * 10 - 100);
+        const int w = canvas.TextWidth(label);
+        const int h = canvas.TextHeight(label);
+        const int y = HorizontalLineY(i);
+        canvas.MoveTo(PlotRight, y);
+        canvas.LineTo(PlotLeft, y);
+        canvas.TextOut(40 - w, y - h / 2, label);
+    }
+    const QString dB = QStringLiteral("dB");
+    canvas.TextOut(32 - canvas.TextWidth(dB), 536, dB);
+}
+
+void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512]) {
+    canvas.SetBrushColor(Black);
+    canvas.FillRect(PlotLeft, PlotTop, PlotRight, PlotBottom);
+    canvas.SetPenColor(Gray);
+    DrawGrid(canvas);
+
+    // Real, imaginary, then power: the power trace lies on top.
+    DrawTrace(canvas, Red, [&](int k) { return LinearY(frame[2 * k]); });
+    DrawTrace(canvas, Blue, [&](int k) { return LinearY(frame[2 * k + 1]); });
+    DrawTrace(canvas, Yellow, [&](int k) { return PowerY(frame[2 * k], frame[2 * k + 1]); });
+}
+
+QString FrequencyReadout(int x, int y, int sampleRate) {
+    if (x < PlotLeft || x >= PlotRight || y < PlotTop || y >= PlotBottom) return QString();
+    const long long f = (static_cast<long long>(x - PlotLeft) * sampleRate / 2) / 512;
+    return QString::number(f) + QStringLiteral("Hz");
+}
