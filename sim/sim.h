@@ -28,7 +28,8 @@ public:
     std::int64_t NowNs() override;
 };
 
-// Time stands still: an A/D frame is complete at the first poll after its start.
+// Time stands still: a transform (of the input memory or of an A/D frame) is complete
+// at the first poll after its start, and A/D frames follow each other without a gap.
 class InstantClock final : public Clock {
 public:
     std::int64_t NowNs() override { return 0; }
@@ -66,7 +67,7 @@ public:
 };
 
 // A board of the named model on the printer port at base, on the given clock (which
-// must outlive the board). Null for an unknown model name.
+// must outlive the board). Null for an unknown model name or a bad "unplug:N".
 std::unique_ptr<Board> MakeBoard(std::string_view model, Clock& clock,
                                  std::uint16_t base = 0x378);
 

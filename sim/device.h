@@ -1,0 +1,107 @@
+// One JTAG device of the chain: its TAP controller, instruction register and the data
+// registers its instructions select.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/tap.h"
+#include "sim/user_design.h"
+
+namespace sim {
+
+struct DeviceTraits {
+    const char* name;
+    int irLength;
+    std::uint32_t irCapture;  // what Capture-IR loads; bits 1..0 are 01
+    std::uint32_t idcodeOpcode;
+    std::uint32_t idcode;
+    std::uint32_t user1Opcode;  // kNoOpcode when the device has no USER1
+};
+
+inline constexpr std::uint32_t kNoOpcode = 0xFFFFFFFFu;
+
+// IDCODEs: bit 0 = 1, manufacturer field 0x0BD in bits 11..1; part 0x5A04 version 0
+// for the flash, part 0x2A31 version 1 for the FPGA.
+inline constexpr std::uint32_t kXcfIdcode = 0x05A0417Bu;
+inline constexpr std::uint32_t kSpartan3Idcode = 0x12A3117Bu;
+
+// The configuration flash: 8-bit IR capturing 00000001, BYPASS all ones, IDCODE
+// 11111110, no USER1.
+inline constexpr DeviceTraits kXcfTraits = {
+    .name = "XCF",
+    .irLength = 8,
+    .irCapture = 0x01,
+    .idcodeOpcode = 0xFE,
+    .idcode = kXcfIdcode,
+    .user1Opcode = kNoOpcode,
+};
+
+// The FPGA: 6-bit IR, BYPASS 111111, USER1 000010, IDCODE 001001. Capture-IR reads
+// DONE in bit 5, INIT (high) in bit 4, then 0 0 0 1: bits 4..0 = 10001.
+inline constexpr std::uint32_t kSpartan3DoneBit = 0x20;
+inline constexpr DeviceTraits kSpartan3Traits = {
+    .name = "Spartan3",
+    .irLength = 6,
+    .irCapture = 0x11,
+    .idcodeOpcode = 0x09,
+    .idcode = kSpartan3Idcode,
+    .user1Opcode = 0x02,
+};
+
+class TapDevice {
+  public:
+    // design: what USER1 reaches, or null (no USER1, or a blank FPGA: it then acts as
+    // BYPASS). done: the configuration DONE level captured in IR bit 5 (FPGA only).
+    TapDevice(const DeviceTraits& traits, UserDesign* design, bool done);
+
+    // The level this device drives on its TDO while it shifts: bit 0 of the register.
+    bool ShiftOut() const { return (shift_ & 1) != 0; }
+    bool Shifting() const { return (TapBit(state_) & kShiftStates) != 0; }
+    TapState State() const { return state_; }
+    std::uint32_t Instruction() const { return ir_; }
+
+    // Rising edge of TCK: capture or shift in the current state, then move on TMS.
+    void Rising(bool tms, bool tdi) {
+        const std::uint32_t bit = TapBit(state_);
+        if (bit & kShiftStates) {
+            shift_ = (shift_ >> 1) | (static_cast<std::uint64_t>(tdi) << (shiftLength_ - 1));
+        } else if (bit & kCaptureStates) {
+            Capture();
+        }
+        state_ = TapNext(state_, tms);
+    }
+
+    // Falling edge of TCK: the update latches load here, and Test-Logic-Reset selects
+    // IDCODE. Returns true when it updated USER1.
+    bool Falling() {
+        if ((TapBit(state_)) & kFallingStates) return FallingAction();
+        return false;
+    }
+
+  private:
+    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1 };
+
+    static constexpr std::uint32_t kShiftStates =
+        TapBit(TapState::ShiftDr) | TapBit(TapState::ShiftIr);
+    static constexpr std::uint32_t kCaptureStates =
+        TapBit(TapState::CaptureDr) | TapBit(TapState::CaptureIr);
+    static constexpr std::uint32_t kFallingStates =
+        TapBit(TapState::UpdateDr) | TapBit(TapState::UpdateIr) | TapBit(TapState::TestLogicReset);
+
+    void Capture();
+    bool FallingAction();
+
+    std::uint32_t IrMask() const { return (1u << traits_.irLength) - 1; }
+    void SetInstruction(std::uint32_t ir);
+
+    DeviceTraits traits_;
+    UserDesign* design_;
+    std::uint32_t irCapture_;
+    TapState state_ = TapState::TestLogicReset;
+    DrSelect select_ = DrSelect::Idcode;
+    std::uint32_t ir_;
+    int shiftLength_ = 1;
+    std::uint64_t shift_ = 0;
+};
+
+}  // namespace sim

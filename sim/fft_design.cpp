@@ -1,0 +1,103 @@
+#include "sim/fft_design.h"
+
+#include <algorithm>
+
+#include "sim/adc.h"
+
+namespace sim {
+
+FftDesign::FftDesign(Clock& clock)
+    : clock_(clock), instant_(dynamic_cast<InstantClock*>(&clock) != nullptr) {}
+
+std::uint32_t FftDesign::Capture() {
+    Poll();
+    return WordAtAddress() | STATUS_SIGNATURE | (busy_ ? STATUS_BUSY : 0);
+}
+
+void FftDesign::Update(std::uint32_t word) {
+    Poll();
+    if (word & CMD_START) {
+        Start(word);
+    } else if (word & CMD_SET_ADDRESS) {
+        select_ = static_cast<int>((word >> 16) & 3);
+        address_ = static_cast<int>(word & 0x3FF);
+    } else if (word & CMD_WRITE) {
+        StoreAtAddress(static_cast<std::uint16_t>(word & 0xFFFF));
+        address_ = (address_ + 1) & 0x3FF;
+    } else if (word & CMD_READ) {
+        address_ = (address_ + 1) & 0x3FF;
+    }
+}
+
+// The address counter is 10 bits for every memory and wraps from 1023 to 0. MEM_OUTPUT
+// decodes only the low 9 bits, so it appears twice in that range.
+std::uint16_t FftDesign::WordAtAddress() const {
+    switch (select_) {
+        case MEM_INPUT:
+            return input_[address_];
+        case MEM_OUTPUT:
+            return output_[address_ & (kOutputWords - 1)];
+        case MEM_COEF:
+            return coef_[address_];
+        default:
+            return 0;
+    }
+}
+
+void FftDesign::StoreAtAddress(std::uint16_t word) {
+    switch (select_) {
+        case MEM_INPUT:
+            input_[address_] = word;
+            break;
+        case MEM_OUTPUT:
+            output_[address_ & (kOutputWords - 1)] = word;
+            break;
+        case MEM_COEF:
+            coef_[address_] = word;
+            break;
+        default:
+            break;
+    }
+}
+
+void FftDesign::Start(std::uint32_t word) {
+    if (busy_) return;
+    if (unplugAfter_ >= 0 && starts_ >= unplugAfter_) {
+        unplugged_ = true;
+        return;
+    }
+    ++starts_;
+    busy_ = true;
+    fromAdc_ = (word & CMD_FROM_ADC) != 0;
+    const std::int64_t now = clock_.NowNs();
+    if (fromAdc_) {
+        samplePeriodNs_ = SamplePeriodNs(static_cast<int>(word & 0x7F));
+        frameStartNs_ = std::max(now, adcFreeAtNs_);
+        adcFreeAtNs_ = frameStartNs_ + kPoints * samplePeriodNs_;
+        busyUntilNs_ = adcFreeAtNs_;
+    } else {
+        busyUntilNs_ = now + kMemoryTransformNs;
+    }
+}
+
+void FftDesign::Poll() {
+    if (!busy_ || neverFinishes_) return;
+    if (instant_ || clock_.NowNs() >= busyUntilNs_) Complete();
+}
+
+void FftDesign::Complete() {
+    if (fromAdc_) {
+        // The converter's frame goes through the input memory, as a frame written by the
+        // host would: sample i at complex index Reverse9(i), imaginary part 0.
+        for (int i = 0; i < kPoints; ++i) {
+            const int c = Reverse9(i);
+            input_[2 * c] =
+                static_cast<std::uint16_t>(ConvertSample(frameStartNs_ + i * samplePeriodNs_));
+            input_[2 * c + 1] = 0;
+        }
+    }
+    TransformFrame(input_, coef_, output_);
+    busy_ = false;
+}
+
+}  // namespace sim

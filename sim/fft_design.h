@@ -1,0 +1,96 @@
+// The FFT design behind USER1: three memories, an address counter, the command
+// decoder, the transform engine and the A/D converter's frame sequencer.
+//
+// Status word (captured at Capture-DR):
+//   bits 0..15  the word at the current address of the selected memory
+//   bits 16..18 101, the design's signature
+//   bits 19..22 0
+//   bit 23      busy: from the update of a start word until the result is in MEM_OUTPUT
+//
+// Command word (executed at Update-DR), the highest command bit wins:
+//   bit 23  start; bit 21 set: on the A/D converter with the rate code in bits 0..6,
+//           clear: on MEM_INPUT. Ignored while a transform runs.
+//   bit 20  set address: memory select in bits 16..17, word address in bits 0..9
+//   bit 19  write bits 0..15 at the current address, then advance it
+//   bit 18  read: advance the current address
+//   none    nothing (a status read)
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/sim.h"
+#include "sim/transform.h"
+#include "sim/user_design.h"
+
+namespace sim {
+
+inline constexpr std::uint32_t CMD_START = 1u << 23;
+inline constexpr std::uint32_t CMD_FROM_ADC = 1u << 21;
+inline constexpr std::uint32_t CMD_SET_ADDRESS = 1u << 20;
+inline constexpr std::uint32_t CMD_WRITE = 1u << 19;
+inline constexpr std::uint32_t CMD_READ = 1u << 18;
+inline constexpr std::uint32_t STATUS_SIGNATURE = 0x50000;
+inline constexpr std::uint32_t STATUS_BUSY = 1u << 23;
+
+inline constexpr int MEM_INPUT = 0;
+inline constexpr int MEM_OUTPUT = 1;
+inline constexpr int MEM_NONE = 2;  // decodes to no memory: reads 0, writes are lost
+inline constexpr int MEM_COEF = 3;
+
+// A transform of MEM_INPUT keeps busy set for this long: 9 stages of 256 butterflies
+// and the window pass, one per cycle of a 25 MHz design clock, rounded up.
+inline constexpr std::int64_t kMemoryTransformNs = 100000;
+
+class FftDesign final : public UserDesign {
+  public:
+    explicit FftDesign(Clock& clock);
+
+    std::uint32_t Capture() override;
+    void Update(std::uint32_t word) override;
+
+    // Fault: busy, once set, never clears.
+    void SetNeverFinishes(bool on) { neverFinishes_ = on; }
+    // Fault: the cable is pulled as the host sends start number n + 1 (counted from 1),
+    // after n complete transforms; that start is lost. Negative: never.
+    void SetUnplugAfter(std::int64_t n) { unplugAfter_ = n; }
+    bool Unplugged() const { return unplugged_; }
+
+    // For tests and tools that look inside the board.
+    const std::array<std::uint16_t, kInputWords>& InputMemory() const { return input_; }
+    const std::array<std::uint16_t, kOutputWords>& OutputMemory() const { return output_; }
+    const std::array<std::uint16_t, kCoefWords>& CoefMemory() const { return coef_; }
+    int Select() const { return select_; }
+    int Address() const { return address_; }
+    bool Busy() {
+        Poll();
+        return busy_;
+    }
+
+  private:
+    void Poll();
+    void Start(std::uint32_t word);
+    void Complete();
+    std::uint16_t WordAtAddress() const;
+    void StoreAtAddress(std::uint16_t word);
+
+    Clock& clock_;
+    bool instant_;
+    std::array<std::uint16_t, kInputWords> input_{};
+    std::array<std::uint16_t, kOutputWords> output_{};
+    std::array<std::uint16_t, kCoefWords> coef_{};
+    int select_ = MEM_INPUT;
+    int address_ = 0;
+    bool busy_ = false;
+    bool fromAdc_ = false;
+    std::int64_t busyUntilNs_ = 0;
+    std::int64_t frameStartNs_ = 0;
+    std::int64_t samplePeriodNs_ = 0;
+    std::int64_t adcFreeAtNs_ = 0;  // end of the last A/D frame: the next starts no earlier
+    bool neverFinishes_ = false;
+    std::int64_t unplugAfter_ = -1;
+    std::int64_t starts_ = 0;
+    bool unplugged_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,48 @@
+#include "sim/port_board.h"
+
+namespace sim {
+
+namespace {
+
+std::unique_ptr<FftDesign> MakeFft(Clock& clock, const BoardConfig& config) {
+    if (!config.configured || config.design != BoardConfig::Design::Fft) return nullptr;
+    auto fft = std::make_unique<FftDesign>(clock);
+    fft->SetNeverFinishes(config.neverFinishes);
+    fft->SetUnplugAfter(config.unplugAfter);
+    return fft;
+}
+
+std::unique_ptr<UserDesign> MakeOther(const BoardConfig& config) {
+    if (!config.configured || config.design != BoardConfig::Design::Other) return nullptr;
+    return std::make_unique<EchoDesign>();
+}
+
+}  // namespace
+
+PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config)
+    : clock_(clock),
+      stepped_(dynamic_cast<SteppedClock*>(&clock)),
+      instant_(dynamic_cast<InstantClock*>(&clock) != nullptr),
+      base_(base),
+      statusPort_(static_cast<std::uint16_t>(base + 1)),
+      present_(config.present),
+      tdoMask_(config.tdoStuckLow ? 0 : kTdoBit),
+      fft_(MakeFft(clock, config)),
+      other_(MakeOther(config)),
+      chain_{config.withXcf ? TapDevice(kXcfTraits, nullptr, false)
+                            : TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured),
+             TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured)},
+      chainLength_(config.withXcf ? 2 : 1) {
+    status_ = static_cast<std::uint8_t>(kStatusOtherLines | tdoMask_);
+}
+
+UserDesign* PortBoard::ConfiguredDesign() const {
+    if (fft_) return fft_.get();
+    return other_.get();
+}
+
+void PortBoard::AfterUpdate() {
+    if (fft_ && fft_->Unplugged()) present_ = false;
+}
+
+}  // namespace sim
