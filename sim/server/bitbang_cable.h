@@ -1,0 +1,39 @@
+// OpenOCD's remote_bitbang requests, played onto the printer-port pins of a board.
+//
+// Each request is one byte: '0'..'7' set TCK, TMS and TDI at once ('0' + tck*4 + tms*2
+// + tdi), 'R' samples TDO and answers '0' or '1', 'Q' ends the session. The blink and
+// reset requests are accepted and change nothing, as the cable has no LED and no TRST
+// or SRST line; the sleep requests of newer clients ('Z' 1 ms, 'z' 1 us) wait here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/sim.h"
+
+namespace simboard {
+
+enum class Request { Handled, Quit, Malformed };
+
+class BitbangCable {
+  public:
+    // The board must outlive the cable. The data-register bits that carry no JTAG line
+    // keep the levels read back here, as the program's own cable driver keeps them.
+    BitbangCable(sim::Board& board, std::uint16_t base);
+
+    // Handles one request byte; a TDO sample appends its answer to reply.
+    Request Handle(unsigned char request, std::string& reply);
+
+    // The data-register byte the cable writes for a write request, given its pin levels.
+    std::uint8_t DataByte(int tck, int tms, int tdi) const;
+
+  private:
+    sim::Board& board_;
+    std::uint16_t base_;
+    std::uint8_t heldBits_;
+};
+
+// A line for the log about a byte that is no request of this cable.
+std::string DescribeMalformed(unsigned char request);
+
+}  // namespace simboard

@@ -1,0 +1,195 @@
+#include "sim/server/socket_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace simboard {
+namespace {
+
+// A client that stops reading its answers is dropped after this long, so that it
+// cannot hold the board for good.
+constexpr int SendTimeoutSeconds = 10;
+
+std::string SystemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool SendAll(int fd, const std::string& data) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void ConfigureClient(int fd) {
+    // Every TDO sample is a round trip; without this the answers wait for Nagle's timer.
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on Unix sockets
+    timeval timeout{SendTimeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+enum class Session { Open, Closed };
+
+// Handles what one read from the client brought; answers go back before the next read,
+// as the client waits for them only after it has sent its requests.
+Session HandleBytes(int client, const unsigned char* bytes, std::size_t count, BitbangCable& cable,
+                    std::FILE* log) {
+    std::string reply;
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (cable.Handle(bytes[i], reply)) {
+            case Request::Handled:
+                continue;
+            case Request::Quit:
+                SendAll(client, reply);
+                std::fprintf(log, "lamero-simboard: client ended the session\n");
+                return Session::Closed;
+            case Request::Malformed:
+                SendAll(client, reply);
+                std::fprintf(log, "lamero-simboard: %s; closing the connection\n",
+                             DescribeMalformed(bytes[i]).c_str());
+                return Session::Closed;
+        }
+    }
+    if (!SendAll(client, reply)) {
+        std::fprintf(log, "lamero-simboard: %s; closing the connection\n",
+                     SystemError("sending to the client").c_str());
+        return Session::Closed;
+    }
+    return Session::Open;
+}
+
+}  // namespace
+
+ListeningSocket::ListeningSocket(int fd, std::string address, std::string socketPath)
+    : fd_(fd), address_(std::move(address)), socketPath_(std::move(socketPath)) {}
+
+ListeningSocket::~ListeningSocket() {
+    close(fd_);
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());
+}
+
+std::unique_ptr<ListeningSocket> ListeningSocket::OpenTcp(std::uint16_t port, std::string& error) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = SystemError("socket");
+        return nullptr;
+    }
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never reachable from outside
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        error = SystemError(("127.0.0.1:" + std::to_string(port)).c_str());
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<ListeningSocket>(new ListeningSocket(
+        fd, "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), std::string()));
+}
+
+std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& path,
+                                                           std::string& error) {
+    sockaddr_un address{};
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        error = "socket path must have 1 to " + std::to_string(sizeof address.sun_path - 1) +
+                " characters";
+        return nullptr;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = SystemError("socket");
+        return nullptr;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // The socket file takes its mode from the umask: owner only.
+    const mode_t previous = umask(0177);
+    const int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    umask(previous);
+    if (bound != 0) {
+        error = SystemError(path.c_str());
+        close(fd);
+        return nullptr;
+    }
+    if (listen(fd, 4) != 0) {
+        error = SystemError(path.c_str());
+        close(fd);
+        unlink(path.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<ListeningSocket>(new ListeningSocket(fd, path, path));
+}
+
+bool Serve(ListeningSocket& listener, BitbangCable& cable, std::FILE* log,
+           const volatile std::sig_atomic_t& stop) {
+    int client = -1;
+    unsigned char buffer[4096];
+    bool healthy = true;
+    while (!stop && healthy) {
+        pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {client, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            std::fprintf(log, "lamero-simboard: %s\n", SystemError("poll").c_str());
+            healthy = false;
+            continue;
+        }
+        if (client >= 0 && fds[1].revents != 0) {
+            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) continue;
+            Session session = Session::Closed;
+            if (n > 0) {
+                session = HandleBytes(client, buffer, static_cast<std::size_t>(n), cable, log);
+            } else {
+                std::fprintf(log, "lamero-simboard: client disconnected\n");
+            }
+            if (session == Session::Closed) {
+                close(client);
+                client = -1;
+            }
+        }
+        if (fds[0].revents & (POLLERR | POLLNVAL)) {
+            std::fprintf(log, "lamero-simboard: the listening socket failed\n");
+            healthy = false;
+        } else if (fds[0].revents & POLLIN) {
+            const int incoming = accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (incoming < 0) continue;  // the peer gave up before we got to it
+            if (client >= 0) {
+                std::fprintf(log,
+                             "lamero-simboard: refused a second client: the board already has "
+                             "one\n");
+                close(incoming);
+            } else {
+                client = incoming;
+                ConfigureClient(client);
+                std::fprintf(log, "lamero-simboard: client connected\n");
+            }
+        }
+        std::fflush(log);
+    }
+    if (client >= 0) close(client);
+    return healthy;
+}
+
+}  // namespace simboard
