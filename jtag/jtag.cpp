@@ -72,6 +72,9 @@ void SelectParallelPort(std::uint16_t base) {
     StatusPort = static_cast<std::uint16_t>(base + 1);
     OutputShadow = PortRead(base);
     OutputShadow = static_cast<std::uint8_t>((OutputShadow & ~HeldLowBit) | HeldHighBit);
+    // The TDI bit now is whatever this port's register held, not what was last driven
+    // on another port: forget the level so that the next SetTdi writes it.
+    LastTdi = -1;
 }
 
 void TapReset() {

@@ -97,6 +97,18 @@ TEST_F(JtagTest, SetTdiWritesOnlyWhenTheLevelChanges) {
     EXPECT_EQ(recording::Writes().size(), 5u);
 }
 
+TEST_F(JtagTest, SelectingAnotherPortMakesTheNextTdiLevelReachTheRegister) {
+    // TDI high was last driven on 0x278; 0x378's register still holds TDI low. Without
+    // forgetting the level, SetTdi(1) would write nothing and the board would see 0.
+    SelectParallelPort(0x278);
+    SetTdi(1);
+    recording::DataReadback = 0x10;
+    SelectParallelPort(0x378);
+    recording::Log.clear();
+    SetTdi(1);
+    EXPECT_EQ(recording::Log, (std::vector<Access>{{'w', 0x378, 0x11}}));
+}
+
 TEST_F(JtagTest, ReadTdoTestsStatusBit4Only) {
     SelectClean();
     recording::Status = {0xEF, 0x10, 0x00, 0xFF};
