@@ -1,0 +1,152 @@
+// Start, Stop, the input-source switch and the close request: the acquisition loop
+// and its companions. Everything runs on the user-interface thread; the loop lets
+// other handlers run only where it processes pending messages.
+#include <QString>
+#include <charconv>
+#include <cstring>
+
+#include "app/Unit1.h"
+#include "app/toolkit.h"
+#include "board/board.h"
+#include "dsp/testframe.h"
+#include "jtag/jtag.h"
+#include "port/port.h"
+#include "view/spectrum.h"
+
+void TForm1::Button1Click() {
+    RadioGroup4->setEnabled(false);
+    if (Running) return;
+    Running = true;
+    ++RunDepth;
+    try {
+        RunStarted();
+    } catch (...) {
+        // The port group and the port must not stay locked behind an error box.
+        EndRun();
+        throw;
+    }
+    EndRun();
+}
+
+void TForm1::EndRun() {
+    Running = false;
+    RadioGroup4->setEnabled(true);
+    ClosePortDriver();
+    if (--RunDepth == 0 && ClosePending) {
+        ClosePending = false;
+        close();
+    }
+}
+
+void TForm1::RunStarted() {
+    Toolkit& toolkit = CurrentToolkit();
+
+    OpenParallelPort(PortBaseTable[RadioGroup4->ItemIndex()]);
+    TapReset();
+    if (!IsParallelPortOpen()) {
+        toolkit.ShowMessage(this, QStringLiteral("パラレルポートがオープンしていません"));
+        return;
+    }
+    SetPanel(2, QStringLiteral("パラレルポートをオープンしました"));
+    toolkit.ProcessMessages();
+
+    if (!DetectBoard(*this)) return;
+    SetPanel(2, QStringLiteral("FPGAを認識しました"));
+    toolkit.ProcessMessages();
+
+    if (!CoefficientsLoaded) {
+        MakeWindowTable(RadioGroup2->ItemIndex(), CoefficientImage.Window, WindowDirty);
+        BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
+        CoefficientsLoaded = true;
+    }
+    SetPanel(2, QStringLiteral("準備完了"));
+    toolkit.ProcessMessages();
+
+    RadioGroup3Click();
+
+    std::int64_t counterFrequency = 0;
+    if (!toolkit.QueryPerformanceFrequency(counterFrequency)) counterFrequency = -1;
+    std::int16_t testFrame[1024] = {};
+    std::int16_t resultFrame[512] = {};
+    std::int32_t frameCounter = 0;
+    while (Running) {
+        if (!RunPass(testFrame, resultFrame, frameCounter, counterFrequency)) return;
+    }
+}
+
+bool TForm1::RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame)[512],
+                     std::int32_t& frameCounter, std::int64_t counterFrequency) {
+    Toolkit& toolkit = CurrentToolkit();
+    std::int64_t t0 = -1;
+    std::int64_t t1 = -1;
+    toolkit.QueryPerformanceCounter(t0);
+
+    if (WindowDirty) {
+        BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
+        WindowDirty = false;
+    }
+    if (RadioGroup3->ItemIndex() != AdConverter) {
+        MakeTestFrame(RadioGroup3->ItemIndex(), BitReverse, testFrame, frameCounter);
+        BoardWriteBlock(MEM_INPUT, 0, 1024, testFrame);
+        BoardStart(-1);
+    } else {
+        BoardStart(RateCodeTable[RadioGroup1->ItemIndex()]);
+    }
+    if (!BoardWaitDone()) {
+        // A design that never reports the transform done would otherwise hold the
+        // window for good; the run ends here instead.
+        const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
+        Running = false;
+        SetPanel(2, text);
+        toolkit.MessageBox(this, text, QStringLiteral("エラー"));
+        return false;
+    }
+    BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);
+    PlotSpectrum(Image1->Canvas(), resultFrame);
+    // The plot leaves the labels alone; the power trace can reach up to the top edge.
+    Image1->update(QRect(48, 0, 512, 529));
+    ++frameCounter;
+    SetPanel(1, QString::number(frameCounter));
+    toolkit.ProcessMessages();
+
+    toolkit.QueryPerformanceCounter(t1);
+    const std::int64_t elapsed = t1 - t0;
+    // Equal readings give no rate; the panel keeps the last one it showed.
+    if (elapsed != 0) {
+        const double rate = static_cast<double>(counterFrequency) / static_cast<double>(elapsed);
+        // "%f sample/sec" with a point whatever the locale: six decimals, and room for
+        // the largest double (309 digits before the point).
+        char text[400];
+        char* end = std::to_chars(text, text + 380, rate, std::chars_format::fixed, 6).ptr;
+        std::memcpy(end, " sample/sec", 11);
+        SetPanel(3, QString::fromLatin1(text, end + 11 - text));
+    }
+    return true;
+}
+
+void TForm1::Button2Click() {
+    Running = false;
+}
+
+void TForm1::RadioGroup3Click() {
+    if (RadioGroup3->ItemIndex() != AdConverter) {
+        RadioGroup1->setEnabled(false);
+        // Test waveforms are always transformed with the rectangular window; the
+        // write runs RadioGroup2Click when another window was selected.
+        RadioGroup2->SetItemIndex(Rectangular);
+        RadioGroup2->setEnabled(false);
+        SetPanel(2, QStringLiteral("テスト波形をFFTしています"));
+    } else {
+        RadioGroup1->setEnabled(true);
+        RadioGroup2->setEnabled(true);
+        SetPanel(2, QStringLiteral("AD変換したデータをFFTしています"));
+    }
+}
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    if (Running) {
+        Running = false;
+        CurrentToolkit().Sleep(1000);
+    }
+    canClose = true;
+}

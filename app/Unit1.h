@@ -1,0 +1,62 @@
+// The main window: its layout lives in Unit1.ui, its handlers in Unit1.cpp (start-up
+// and the option groups) and Button1Click.cpp (Start, Stop, the input source, close).
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "board/detect.h"
+#include "dsp/tables.h"
+#include "ui_Unit1.h"
+
+class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(QWidget* owner = nullptr);
+
+    void FormCreate();
+    void RadioGroup1Click();
+    void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Button1Click();
+    void Button2Click();
+    void RadioGroup2Click();
+    void RadioGroup4Click();
+    void RadioGroup3Click();
+    void FormCloseQuery(bool& canClose);
+
+    // DetectionReporter: the detection's boxes are owned by this window, its texts go
+    // to status panel 0.
+    void ShowMessageBox(const std::string& text, const std::string& caption) override;
+    void SetBoardStatus(const std::string& text) override;
+
+    std::int32_t BitReverse[512] = {};
+    ::CoefficientImage CoefficientImage = {};
+    std::int32_t SampleRate;
+    bool Running;
+    bool WindowDirty;
+    bool CoefficientsLoaded;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void RunStarted();
+    bool RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame)[512],
+                 std::int32_t& frameCounter, std::int64_t counterFrequency);
+    void EndRun();
+    void SetPanel(int panel, const QString& text);
+    void RepaintImage();
+
+    // Start handlers running, the outermost included (a Start dispatched while a run
+    // processes messages after Stop runs nested in it).
+    int RunDepth = 0;
+    bool ClosePending = false;
+};
+
+// Sampling frequency in Hz by item of the sampling-frequency group.
+inline constexpr std::int32_t SampleRateTable[7] = {1000, 2000, 5000, 10000, 20000, 50000, 100000};
+// A/D rate code by item of the sampling-frequency group: 100000 / rate - 1.
+inline constexpr std::int32_t RateCodeTable[7] = {99, 49, 19, 9, 4, 1, 0};
+// Printer-port base by item of the printer-port group.
+inline constexpr std::uint16_t PortBaseTable[3] = {0x378, 0x278, 0x3BC};

@@ -1,0 +1,47 @@
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+
+#include "app/Unit1.h"
+#include "app/application.h"
+#include "app/options.h"
+#include "port/port.h"
+#include "sim/sim.h"
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine options;
+    QString text;
+    switch (ParseCommandLine(arguments, options, text)) {
+        case CommandLineOutcome::Exit:
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            return 0;
+        case CommandLineOutcome::Error:
+            std::fputs(text.toLocal8Bit().constData(), stderr);
+            return 2;
+        case CommandLineOutcome::Run:
+            break;
+    }
+
+    TApplication application(argc, argv);
+    // The simulated board is powered for the whole process, as a real one would be.
+    sim::RealClock clock;
+    std::unique_ptr<sim::Board> board;
+    try {
+        if (options.simulate) {
+            board = sim::MakeBoard(options.model.toStdString(), clock, 0x378);
+            sim::SetAttachedBoard(board.get());
+            AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);
+        }
+        if (options.trace) SetPortTrace(true);
+        TForm1 form;
+        form.show();
+        application.exec();
+    } catch (...) {
+        ShowCurrentException();
+    }
+    AttachSimulatedPort(nullptr, nullptr);
+    sim::SetAttachedBoard(nullptr);
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "app/options.h"
+
+#include <QCommandLineParser>
+
+#include "sim/sim.h"
+
+namespace {
+
+const QString Program = QStringLiteral("lamero");
+const QString SimulateFlag = QStringLiteral("--simulate");
+
+QString DefaultModelName() {
+    return QString::fromUtf8(sim::DefaultModel.data(),
+                             static_cast<qsizetype>(sim::DefaultModel.size()));
+}
+
+QString ModelList() {
+    QString list;
+    for (const sim::ModelInfo& model : sim::Models()) {
+        list += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromStdString(model.name), -14)
+                    .arg(QString::fromStdString(model.description));
+    }
+    return list;
+}
+
+// Asks the simulation itself, which also takes parameterised names.
+bool IsModel(const QString& name) {
+    sim::InstantClock clock;
+    return sim::MakeBoard(name.toStdString(), clock) != nullptr;
+}
+
+}  // namespace
+
+CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& options,
+                                    QString& text) {
+    options = CommandLine{};
+
+    // QCommandLineParser knows no optional values: a bare "--simulate" becomes
+    // "--simulate=<default model>", so the parser only ever sees the joined form.
+    QStringList joined;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i > 0 && arguments[i] == SimulateFlag)
+            joined << SimulateFlag + QLatin1Char('=') + DefaultModelName();
+        else
+            joined << arguments[i];
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Control program for the 512-point FFT in the FPGA board on the "
+                       "printer port."));
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QStringLiteral("Attach the simulated board on port 0x378 instead of hardware; "
+                       "MODEL is one of those below, %1 when left out.")
+            .arg(DefaultModelName()),
+        QStringLiteral("MODEL"));
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Echo every port access on standard output."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOption(simulate);
+    parser.addOption(trace);
+    parser.addOption(help);
+    parser.addOption(version);
+
+    const QString tryHelp = QStringLiteral("Try '%1 --help'.\n").arg(Program);
+    if (!parser.parse(joined)) {
+        text = QStringLiteral("%1: %2\n").arg(Program, parser.errorText()) + tryHelp;
+        return CommandLineOutcome::Error;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        text = QStringLiteral("%1: unexpected argument '%2'\n")
+                   .arg(Program, parser.positionalArguments().first()) +
+               tryHelp;
+        return CommandLineOutcome::Error;
+    }
+    if (parser.isSet(help)) {
+        QString usage = parser.helpText();
+        // Same width, so the columns of the option list stay aligned.
+        usage.replace(QStringLiteral("--simulate <MODEL>"), QStringLiteral("--simulate[=MODEL]"));
+        const qsizetype end = usage.indexOf(QLatin1Char(' '), 7);
+        if (usage.startsWith(QStringLiteral("Usage: ")) && end > 0)
+            usage.replace(7, end - 7, Program);
+        text = usage + QStringLiteral("\nBoard models for --simulate:\n") + ModelList();
+        return CommandLineOutcome::Exit;
+    }
+    if (parser.isSet(version)) {
+        text = QStringLiteral("%1 %2\n").arg(Program, QStringLiteral(LAMERO_VERSION));
+        return CommandLineOutcome::Exit;
+    }
+    const QStringList models = parser.values(simulate);
+    for (const QString& model : models) {
+        if (!IsModel(model)) {
+            text = QStringLiteral("%1: unknown board model '%2'; the models are:\n%3")
+                       .arg(Program, model, ModelList());
+            return CommandLineOutcome::Error;
+        }
+    }
+    options.simulate = !models.isEmpty();
+    options.model = options.simulate ? models.last() : QString();
+    options.trace = parser.isSet(trace);
+    return CommandLineOutcome::Run;
+}

@@ -1,0 +1,68 @@
+#include "app/radiogroup.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, &TRadioGroup::OnButtonClicked);
+}
+
+void TRadioGroup::setItems(const QStringList& items) {
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    items_ = items;
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* button = new QRadioButton(items_[i], this);
+        group_->addButton(button, i);
+        buttons_.append(button);
+        button->show();
+    }
+    // Tab order treats the group as one stop through its first item.
+    setFocusProxy(buttons_.value(0, nullptr));
+    if (itemIndex_ >= items_.size()) itemIndex_ = -1;
+    if (itemIndex_ >= 0) buttons_[itemIndex_]->setChecked(true);
+    PlaceButtons();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    if (index < -1 || index >= items_.size()) index = -1;
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    if (index >= 0) {
+        buttons_[index]->setChecked(true);
+    } else if (QAbstractButton* checked = group_->checkedButton()) {
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
+    }
+    emit Click();
+}
+
+QRadioButton* TRadioGroup::Button(int index) const {
+    return buttons_.value(index, nullptr);
+}
+
+void TRadioGroup::OnButtonClicked(int id) {
+    if (id == itemIndex_) return;
+    itemIndex_ = id;
+    emit Click();
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+    QGroupBox::resizeEvent(event);
+    PlaceButtons();
+}
+
+// The items share the room inside the frame equally, one row each, as the classic
+// radio group spaces them.
+void TRadioGroup::PlaceButtons() {
+    if (buttons_.isEmpty()) return;
+    const QRect room = contentsRect().adjusted(6, 0, -2, 0);
+    const int count = static_cast<int>(buttons_.size());
+    for (int i = 0; i < count; ++i) {
+        const int y0 = room.top() + room.height() * i / count;
+        const int y1 = room.top() + room.height() * (i + 1) / count;
+        buttons_[i]->setGeometry(room.left(), y0, room.width(), y1 - y0);
+    }
+}

@@ -1,0 +1,73 @@
+#include "app/toolkit.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QtToolkit DefaultToolkit;
+Toolkit* Installed = nullptr;
+
+void ShowOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
+               const QString& caption) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+}  // namespace
+
+Toolkit& CurrentToolkit() {
+    return Installed ? *Installed : DefaultToolkit;
+}
+
+void SetToolkit(Toolkit* toolkit) {
+    Installed = toolkit;
+}
+
+QString ApplicationTitle() {
+    return QStringLiteral("ラメロ制御プログラム");
+}
+
+QString ExceptionText(const QString& message) {
+    if (message.isEmpty() || message.endsWith(QLatin1Char('.')) ||
+        message.endsWith(QStringLiteral("。")))
+        return message;
+    return message + QLatin1Char('.');
+}
+
+void QtToolkit::ShowMessage(QWidget* owner, const QString& text) {
+    ShowOkBox(owner, QMessageBox::NoIcon, text, ApplicationTitle());
+}
+
+void QtToolkit::MessageBox(QWidget* owner, const QString& text, const QString& caption) {
+    ShowOkBox(owner, QMessageBox::NoIcon, text, caption);
+}
+
+void QtToolkit::ShowException(const QString& message) {
+    ShowOkBox(QApplication::activeWindow(), QMessageBox::Critical, ExceptionText(message),
+              ApplicationTitle());
+}
+
+void QtToolkit::ProcessMessages() {
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtToolkit::Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The counter is steady_clock (monotonic) read in nanoseconds.
+bool QtToolkit::QueryPerformanceFrequency(std::int64_t& frequency) {
+    frequency = 1'000'000'000;
+    return true;
+}
+
+bool QtToolkit::QueryPerformanceCounter(std::int64_t& count) {
+    count = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+    return true;
+}

@@ -1,0 +1,49 @@
+// What the window layer asks of the windowing system: modal boxes, dispatch of
+// pending window messages, the one-second wait of a close request and the
+// high-resolution counter. The program runs on QtToolkit; tests install a fake
+// that answers every box at once and scripts what happens at each dispatch point.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+class Toolkit {
+  public:
+    virtual ~Toolkit() = default;
+    // Modal box with one OK button and the application title as its caption.
+    virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
+    // Modal box with one OK button and the given caption.
+    virtual void MessageBox(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // The standard error box for an exception that escaped a handler.
+    virtual void ShowException(const QString& message) = 0;
+    // Dispatches every queued window message, handlers nested in this call.
+    virtual void ProcessMessages() = 0;
+    // Blocks the user-interface thread.
+    virtual void Sleep(int milliseconds) = 0;
+    // Counts per second of the high-resolution counter; false when there is none.
+    virtual bool QueryPerformanceFrequency(std::int64_t& frequency) = 0;
+    virtual bool QueryPerformanceCounter(std::int64_t& count) = 0;
+};
+
+// The toolkit in use; QtToolkit unless another has been installed.
+Toolkit& CurrentToolkit();
+// Installs a toolkit (owned by the caller); null restores QtToolkit.
+void SetToolkit(Toolkit* toolkit);
+
+// The application title, the caption of message dialogs and error boxes.
+QString ApplicationTitle();
+// The error box's text: the message with a full stop added when it has none.
+QString ExceptionText(const QString& message);
+
+class QtToolkit final : public Toolkit {
+  public:
+    void ShowMessage(QWidget* owner, const QString& text) override;
+    void MessageBox(QWidget* owner, const QString& text, const QString& caption) override;
+    void ShowException(const QString& message) override;
+    void ProcessMessages() override;
+    void Sleep(int milliseconds) override;
+    bool QueryPerformanceFrequency(std::int64_t& frequency) override;
+    bool QueryPerformanceCounter(std::int64_t& count) override;
+};

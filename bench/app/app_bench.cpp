@@ -1,0 +1,237 @@
+// Whole passes of the acquisition loop on the simulated board with its instant clock:
+// board transfers, the plot, the status texts and the message processing, with the
+// window shown on the offscreen platform. Heap allocations are counted by
+// interposing the C allocator (glibc) or else by replacing the global operator new.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "app/Unit1.h"
+#include "app/toolkit.h"
+#include "board/board.h"
+#include "board/board_testing.h"
+#include "board/detect.h"
+#include "dsp/testframe.h"
+#include "jtag/jtag.h"
+#include "jtag/jtag_testing.h"
+#include "port/port.h"
+#include "port/port_testing.h"
+#include "sim/sim.h"
+#include "view/canvas.h"
+#include "view/spectrum.h"
+
+namespace {
+std::size_t Allocations = 0;
+}
+
+#if defined(__GLIBC__)
+// Every heap block, also Qt's own (its containers take memory from malloc directly,
+// not through operator new): the C allocator is interposed and counted here.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size) {
+    ++Allocations;
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    ++Allocations;
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    ++Allocations;
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    ++Allocations;
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    ++Allocations;
+    void* p = __libc_memalign(alignment, size);
+    if (p == nullptr) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
+#else
+void* operator new(std::size_t size) {
+    ++Allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    ++Allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
+
+namespace {
+
+// Real dispatch and the real counter; no box is expected, and one would end the
+// benchmark with an error.
+class BenchToolkit : public Toolkit {
+  public:
+    void ShowMessage(QWidget*, const QString&) override { boxShown = true; }
+    void MessageBox(QWidget*, const QString&, const QString&) override { boxShown = true; }
+    void ShowException(const QString&) override { boxShown = true; }
+    void ProcessMessages() override {
+        real.ProcessMessages();
+        if (onProcessMessages) onProcessMessages();
+    }
+    void Sleep(int) override {}
+    bool QueryPerformanceFrequency(std::int64_t& f) override {
+        return real.QueryPerformanceFrequency(f);
+    }
+    bool QueryPerformanceCounter(std::int64_t& c) override {
+        return real.QueryPerformanceCounter(c);
+    }
+
+    QtToolkit real;
+    std::function<void()> onProcessMessages;
+    bool boxShown = false;
+};
+
+struct Bench {
+    Bench() {
+        ResetPortForTest();
+        ResetJtagForTest();
+        ResetBoardForTest();
+        board = sim::MakeBoard(sim::DefaultModel, clock, 0x378);
+        sim::SetAttachedBoard(board.get());
+        AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);
+        SetToolkit(&toolkit);
+    }
+    ~Bench() {
+        SetToolkit(nullptr);
+        AttachSimulatedPort(nullptr, nullptr);
+        sim::SetAttachedBoard(nullptr);
+        ResetPortForTest();
+    }
+    sim::InstantClock clock;
+    std::unique_ptr<sim::Board> board;
+    BenchToolkit toolkit;
+};
+
+// One Start per benchmark run; each message processing of a pass ends one iteration.
+// The first pass (it also writes the coefficient image) is left out of the timing.
+// Arguments: the input source, and whether the window is shown (painted) or hidden.
+// The A/D converter runs at 100 kHz.
+void BM_Loop(benchmark::State& state) {
+    const int source = static_cast<int>(state.range(0));
+    Bench bench;
+    TForm1 form;
+    if (state.range(1) != 0) form.show();
+    form.RadioGroup1->SetItemIndex(6);
+    form.RadioGroup3->SetItemIndex(source);
+
+    int points = 0;
+    std::size_t allocationsAtStart = 0;
+    bench.toolkit.onProcessMessages = [&] {
+        if (++points <= 3) return;  // the start-up texts
+        if (points == 4) allocationsAtStart = Allocations;
+        if (!state.KeepRunning()) form.Running = false;
+    };
+    form.Button1Click();
+    const std::size_t allocations = Allocations - allocationsAtStart;
+
+    if (bench.toolkit.boxShown) state.SkipWithError("the run showed a box");
+    state.counters["passes/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs/pass"] = benchmark::Counter(
+        static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(
+                                               1, static_cast<std::int64_t>(state.iterations()))));
+}
+
+class SilentReporter : public DetectionReporter {
+  public:
+    void ShowMessageBox(const std::string&, const std::string&) override {}
+    void SetBoardStatus(const std::string&) override {}
+};
+
+// The same pass without the window: the board, table and view layers alone, to show
+// that nothing below the window allocates per pass.
+void BM_PassBelowWindow(benchmark::State& state) {
+    const int source = static_cast<int>(state.range(0));
+    Bench bench;
+    OpenParallelPort(0x378);
+    TapReset();
+    SilentReporter reporter;
+    if (!DetectBoard(reporter)) {
+        state.SkipWithError("no board");
+        return;
+    }
+    std::int32_t bitReverse[512];
+    MakeBitReverseTable(bitReverse);
+    Canvas canvas;
+    DrawAxes(canvas, 100000);
+    std::int16_t testFrame[1024] = {};
+    std::int16_t resultFrame[512] = {};
+    std::int32_t n = 0;
+
+    const std::size_t before = Allocations;
+    for (auto _ : state) {
+        if (source != AdConverter) {
+            MakeTestFrame(source, bitReverse, testFrame, n);
+            BoardWriteBlock(MEM_INPUT, 0, 1024, testFrame);
+            BoardStart(-1);
+        } else {
+            BoardStart(0);
+        }
+        BoardWaitDone();
+        BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);
+        PlotSpectrum(canvas, resultFrame);
+        ++n;
+    }
+    const std::size_t allocations = Allocations - before;
+    ClosePortDriver();
+    state.counters["allocs/pass"] = benchmark::Counter(
+        static_cast<double>(allocations) /
+        static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Loop)
+    ->ArgNames({"source", "shown"})
+    ->Args({AdConverter, 1})
+    ->Args({Sine, 1})
+    ->Args({Noise, 1})
+    ->Args({AdConverter, 0})
+    ->Args({Sine, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassBelowWindow)->Arg(AdConverter)->Arg(Sine)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

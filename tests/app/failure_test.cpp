@@ -1,0 +1,168 @@
+// Detection failures, the wrong printer port, a design that never finishes, and
+// exceptions escaping handlers.
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <stdexcept>
+
+#include "app_fixture.h"
+
+namespace {
+
+struct DetectCase {
+    const char* model;
+    const char* text;
+    const char* caption;
+    const char* panel0;
+};
+void PrintTo(const DetectCase& c, std::ostream* os) {
+    *os << c.model;
+}
+
+class DetectionFailureTest : public AppTest, public testing::WithParamInterface<DetectCase> {};
+
+TEST_P(DetectionFailureTest, EndsTheStartWithNothingWritten) {
+    const DetectCase& c = GetParam();
+    AttachBoard(c.model);
+    form->Button1->click();
+
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].kind, ShownBox::Box);
+    EXPECT_EQ(toolkit.boxes[0].text, QString::fromUtf8(c.text));
+    EXPECT_EQ(toolkit.boxes[0].caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(Panels(), QStringList({QString::fromUtf8(c.panel0), "",
+                                     "パラレルポートをオープンしました", ""}));
+    EXPECT_EQ(toolkit.processCount, 1);
+    EXPECT_EQ(spy::Seen.coefWrites, 0);
+    EXPECT_TRUE(spy::Seen.starts.empty());
+    EXPECT_FALSE(form->CoefficientsLoaded);
+    EXPECT_FALSE(form->Running);
+    EXPECT_TRUE(form->RadioGroup4->isEnabled());
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DetectionFailureTest,
+    testing::Values(DetectCase{"blank", "FPGAのコンフィギュレーションを行ってください",
+                               "FPGAがブランクです", "FPGAがコンフィギュレーションされていません"},
+                    DetectCase{"otherdesign", "FPGAが正しく動作していません", "エラー",
+                               "FPGAが正しく動作していません"},
+                    DetectCase{"empty", "ターゲットボードの配線と電源を確認してください",
+                               "デバイスが見つかりません", "デバイスが見つかりません"},
+                    DetectCase{"tdo-low", "対応していないデバイスの接続です", "エラー",
+                               "デバイスが見つかりません"}),
+    [](const testing::TestParamInfo<DetectCase>& info) {
+        std::string name = info.param.model;
+        std::erase(name, '-');
+        return name;
+    });
+
+using FailureTest = AppTest;
+
+TEST_F(FailureTest, PortBase0x278WhileTheBoardHangsOn0x378) {
+    AttachBoard("xcf");
+    ClickItem(form->RadioGroup4, 1);
+    form->Button1->click();
+    EXPECT_EQ(spy::Seen.lastDataPort, 0x278);
+    // Nothing answers at 0x278: the status register reads all ones.
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].text,
+              QStringLiteral("ターゲットボードの配線と電源を確認してください"));
+    EXPECT_FALSE(form->Running);
+    EXPECT_TRUE(form->RadioGroup4->isEnabled());
+}
+
+// Whatever level TDI had on the other port, the cable has to drive the board's TDI
+// afresh: back on 0x378 the same board is found.
+TEST_F(FailureTest, BoardFoundAgainAfterTryingAnotherPort) {
+    AttachBoard("xcf");
+    ClickItem(form->RadioGroup4, 1);
+    form->Button1->click();
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+
+    ClickItem(form->RadioGroup4, 0);
+    RunPasses(1);
+    ASSERT_EQ(toolkit.boxes.size(), 1u) << toolkit.boxes.back().text.toStdString();
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "1");
+}
+
+TEST_F(FailureTest, DesignThatNeverFinishesEndsTheRun) {
+    // 100 us per port access, so the 2 s bound passes after some 20000 accesses.
+    AttachBoard("hang", 100'000);
+    bool stoppedByUs = false;
+    toolkit.onProcessMessages = [&] {
+        // The loop must end on its own; stop it here only to keep a failure short.
+        if (toolkit.processCount > StartupPoints + 2) stoppedByUs = true, form->Running = false;
+    };
+    form->Button1->click();
+    EXPECT_FALSE(stoppedByUs);
+
+    const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].text, text);
+    EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(toolkit.boxes[0].panels.value(2), text);
+    EXPECT_EQ(Panels(), QStringList({"Spartan3とXCFが見つかりました", "", text, ""}));
+    EXPECT_EQ(spy::Seen.outputReads, 0);
+    EXPECT_FALSE(form->Running);
+    EXPECT_TRUE(form->RadioGroup4->isEnabled());
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
+}
+
+// Only a design that keeps answering busy ends the run; a board pulled off the cable
+// gives frames of whatever TDO reads until Stop.
+TEST_F(FailureTest, UnpluggedBoardRunsOnUntilStop) {
+    AttachBoard("unplug:2");
+    RunPasses(5);
+    EXPECT_TRUE(toolkit.boxes.empty());
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "5");
+    EXPECT_EQ(spy::Seen.outputReads, 5);
+}
+
+TEST_F(FailureTest, ExceptionInStartReleasesEverythingBeforeTheErrorBox) {
+    AttachBoard("xcf");
+    struct Seen {
+        bool running, portGroupEnabled;
+        PortDriverKind kind;
+    } atBox{true, false, PortDriverKind::Simulated};
+    toolkit.onBox = [&] {
+        atBox = {form->Running, form->RadioGroup4->isEnabled(), GetPortDriverKind()};
+    };
+    toolkit.onProcessMessages = [&] {
+        if (toolkit.processCount == StartupPoints + 2) throw std::runtime_error("pass failed");
+    };
+    // Through the application's dispatch, as a mouse click arrives.
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].kind, ShownBox::Exception);
+    EXPECT_EQ(toolkit.boxes[0].text, QStringLiteral("pass failed."));
+    EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("ラメロ制御プログラム"));
+    EXPECT_FALSE(atBox.running);
+    EXPECT_TRUE(atBox.portGroupEnabled);
+    EXPECT_EQ(atBox.kind, PortDriverKind::None);
+
+    // The next Start runs normally.
+    toolkit.onProcessMessages = {};
+    RunPasses(1);
+    EXPECT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "1");
+}
+
+TEST_F(FailureTest, ExceptionInANestedHandlerLeavesTheRunGoing) {
+    AttachBoard("xcf");
+    auto* faulty = new QPushButton(form.get());
+    QObject::connect(faulty, &QPushButton::clicked, [] { throw 42; });
+    form->show();
+    int pass = 0;
+    RunPasses(3, [&] {
+        if (++pass == 1) QTest::mouseClick(faulty, Qt::LeftButton);
+    });
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].kind, ShownBox::Exception);
+    EXPECT_EQ(toolkit.boxes[0].text, "");  // not a std::exception: an empty message
+    EXPECT_EQ(toolkit.boxes[0].panels.value(1), "1");
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "3");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// A toolkit that answers every box at once and records what it showed, with the
+// status panels as they stood at that moment. Tests script what happens at each
+// message-processing point through onProcessMessages.
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "app/toolkit.h"
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (const QString& s : list) PrintTo(s, os), *os << ' ';
+    *os << '}';
+}
+
+struct ShownBox {
+    enum Kind { Message, Box, Exception } kind;
+    QString text;
+    QString caption;
+    QStringList panels;  // status panels 0..3 while the box was up
+};
+
+class FakeToolkit : public Toolkit {
+  public:
+    void ShowMessage(QWidget*, const QString& text) override {
+        Record(ShownBox::Message, text, ApplicationTitle());
+    }
+    void MessageBox(QWidget*, const QString& text, const QString& caption) override {
+        Record(ShownBox::Box, text, caption);
+    }
+    void ShowException(const QString& message) override {
+        Record(ShownBox::Exception, ExceptionText(message), ApplicationTitle());
+    }
+    void ProcessMessages() override {
+        ++processCount;
+        QApplication::processEvents();
+        if (onProcessMessages) onProcessMessages();
+    }
+    void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+    bool QueryPerformanceFrequency(std::int64_t& frequency) override {
+        frequency = frequencyFails ? 0 : 1'000'000'000;
+        return !frequencyFails;
+    }
+    bool QueryPerformanceCounter(std::int64_t& count) override {
+        count = counterNow;
+        counterNow += counterStep;
+        return true;
+    }
+
+    // Whose status panels are recorded with each box.
+    std::function<QStringList()> panels;
+    // Runs after the box has been recorded, before it is answered.
+    std::function<void()> onBox;
+    std::function<void()> onProcessMessages;
+    std::vector<ShownBox> boxes;
+    std::vector<int> sleeps;
+    int processCount = 0;
+    bool frequencyFails = false;
+    std::int64_t counterNow = 0;
+    // Counts between two readings: a pass reads twice, so a pass takes one step.
+    std::int64_t counterStep = 1000;
+
+  private:
+    void Record(ShownBox::Kind kind, const QString& text, const QString& caption) {
+        boxes.push_back({kind, text, caption, panels ? panels() : QStringList()});
+        if (onBox) onBox();
+    }
+};

@@ -1,0 +1,107 @@
+// The command line, parsed and as the program answers it.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "sim/sim.h"
+
+namespace {
+
+struct ArgsCase {
+    const char* name;
+    QStringList args;
+    CommandLineOutcome outcome;
+    bool simulate;
+    QString model;
+    bool trace;
+};
+void PrintTo(const ArgsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLineTest : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLineTest, Parses) {
+    const ArgsCase& c = GetParam();
+    CommandLine options;
+    QString text;
+    EXPECT_EQ(ParseCommandLine(QStringList{"lamero"} + c.args, options, text), c.outcome)
+        << text.toStdString();
+    if (c.outcome == CommandLineOutcome::Run) {
+        EXPECT_EQ(options.simulate, c.simulate);
+        EXPECT_EQ(options.model, c.model);
+        EXPECT_EQ(options.trace, c.trace);
+        EXPECT_TRUE(text.isEmpty());
+    } else {
+        EXPECT_FALSE(text.isEmpty());
+    }
+}
+
+using O = CommandLineOutcome;
+INSTANTIATE_TEST_SUITE_P(
+    , CommandLineTest,
+    testing::Values(
+        ArgsCase{"None", {}, O::Run, false, "", false},
+        ArgsCase{"Simulate", {"--simulate"}, O::Run, true, "xcf", false},
+        ArgsCase{"SimulateModel", {"--simulate=hang"}, O::Run, true, "hang", false},
+        ArgsCase{"SimulateUnplugN", {"--simulate=unplug:3"}, O::Run, true, "unplug:3", false},
+        ArgsCase{"TraceAndSimulate", {"--trace", "--simulate=fpga"}, O::Run, true, "fpga", true},
+        ArgsCase{"Trace", {"--trace"}, O::Run, false, "", true},
+        ArgsCase{"Help", {"--help"}, O::Exit, false, "", false},
+        ArgsCase{"Version", {"--version"}, O::Exit, false, "", false},
+        ArgsCase{"UnknownModel", {"--simulate=nosuch"}, O::Error, false, "", false},
+        ArgsCase{"EmptyModel", {"--simulate="}, O::Error, false, "", false},
+        ArgsCase{"UnknownOption", {"--fast"}, O::Error, false, "", false},
+        ArgsCase{"SpaceSeparatedModel", {"--simulate", "fpga"}, O::Error, false, "", false},
+        ArgsCase{"TraceWithValue", {"--trace=1"}, O::Error, false, "", false}),
+    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineText, HelpListsTheOptionsAndEveryModel) {
+    CommandLine options;
+    QString text;
+    ASSERT_EQ(ParseCommandLine({"lamero", "--help"}, options, text), CommandLineOutcome::Exit);
+    EXPECT_TRUE(text.startsWith("Usage: lamero [options]")) << text.toStdString();
+    for (const char* option : {"--simulate[=MODEL]", "--trace", "--help", "--version"})
+        EXPECT_TRUE(text.contains(option)) << option;
+    for (const sim::ModelInfo& m : sim::Models())
+        EXPECT_TRUE(text.contains(QString::fromStdString(m.name))) << m.name;
+
+    ASSERT_EQ(ParseCommandLine({"lamero", "--simulate=nosuch"}, options, text),
+              CommandLineOutcome::Error);
+    EXPECT_TRUE(text.contains("nosuch"));
+    EXPECT_TRUE(text.contains("xcf"));
+}
+
+// The program itself: exit codes and which stream the text goes to. Only options
+// that end before any window or port is set up.
+TEST(CommandLineProgram, ExitCodesAndStreams) {
+    struct Run {
+        QStringList args;
+        int exitCode;
+        const char* stdoutHas;
+        const char* stderrHas;
+    };
+    const Run runs[] = {
+        {{"--help"}, 0, "--simulate[=MODEL]", ""},
+        {{"--version"}, 0, "lamero 1.1.0", ""},
+        {{"--simulate=nosuch"}, 2, "", "unknown board model 'nosuch'"},
+        {{"--bogus"}, 2, "", "bogus"},
+    };
+    for (const Run& r : runs) {
+        QProcess p;
+        p.start(QStringLiteral(LAMERO_EXECUTABLE), r.args);
+        ASSERT_TRUE(p.waitForFinished(20000)) << r.args.join(' ').toStdString();
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), r.exitCode) << r.args.join(' ').toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(r.stdoutHas))) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(r.stderrHas))) << err.toStdString();
+        // Each answer goes to one stream only.
+        EXPECT_TRUE(r.exitCode == 0 ? err.isEmpty() : out.isEmpty()) << (out + err).toStdString();
+    }
+}
+
+}  // namespace
