@@ -28,4 +28,9 @@ double AnalogInput(std::int64_t tNs);
 // The converter's 16-bit word for that input: rounded to nearest, saturated.
 std::int16_t ConvertSample(std::int64_t tNs);
 
+inline constexpr int kFrameSamples = 512;
+// One frame: samples[i] = ConvertSample(startNs + i * periodNs), word for word.
+void ConvertFrame(std::int64_t startNs, std::int64_t periodNs,
+                  std::int16_t (&samples)[kFrameSamples]);
+
 }  // namespace sim

@@ -89,10 +89,11 @@ void FftDesign::Complete() {
     if (fromAdc_) {
         // The converter's frame goes through the input memory, as a frame written by the
         // host would: sample i at complex index Reverse9(i), imaginary part 0.
+        std::int16_t samples[kFrameSamples];
+        ConvertFrame(frameStartNs_, samplePeriodNs_, samples);
         for (int i = 0; i < kPoints; ++i) {
             const int c = Reverse9(i);
-            input_[2 * c] =
-                static_cast<std::uint16_t>(ConvertSample(frameStartNs_ + i * samplePeriodNs_));
+            input_[2 * c] = static_cast<std::uint16_t>(samples[i]);
             input_[2 * c + 1] = 0;
         }
     }

@@ -1,4 +1,6 @@
 // The A/D converter's frames, seen through the pins.
+#include "sim/adc.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,3 +118,20 @@ TEST_F(Adc, FramesContinueTheSignal) {
 }
 
 }  // namespace
+
+// The frame path computes each distinct tone phase once; every word must still be the
+// converter's word for that sample time, whatever the start time and rate.
+TEST(AdcFrame, EqualsTheConverterSampleBySample) {
+    for (const std::int64_t periodNs : {10000, 20000, 100000, 1000000}) {
+        for (const std::int64_t startNs :
+             {std::int64_t{0}, std::int64_t{123457}, std::int64_t{999999937},
+              std::int64_t{86400} * 1000000000}) {
+            std::int16_t frame[sim::kFrameSamples];
+            sim::ConvertFrame(startNs, periodNs, frame);
+            for (int i = 0; i < sim::kFrameSamples; ++i) {
+                ASSERT_EQ(frame[i], sim::ConvertSample(startNs + i * periodNs))
+                    << "period " << periodNs << " start " << startNs << " sample " << i;
+            }
+        }
+    }
+}
