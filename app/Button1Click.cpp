@@ -11,7 +11,7 @@
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
 #include "port/port.h"
-#include "view/spectrum.h"
+#include "view/plot.h"
 
 void TForm1::Button1Click() {
     RadioGroup4->setEnabled(false);

@@ -5,7 +5,7 @@
 
 #include "app/toolkit.h"
 #include "jtag/jtag.h"
-#include "view/spectrum.h"
+#include "view/plot.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "view/canvas.h"
-#include "view/spectrum.h"
+#include "view/plot.h"
 
 namespace {
 std::size_t Allocations = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "view/canvas.h"
-#include "view/spectrum.h"
+#include "view/plot.h"
 #include "view/tools/sine_frame.h"
 
 namespace {

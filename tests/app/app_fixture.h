@@ -24,7 +24,7 @@
 #include "sim/sim.h"
 #include "tests/app/board_spy.h"
 #include "view/canvas.h"
-#include "view/spectrum.h"
+#include "view/plot.h"
 
 // The board's clock, shared with the board layer's wait bound.
 inline sim::SteppedClock* BoardClockNow = nullptr;

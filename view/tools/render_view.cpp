@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "view/canvas.h"
-#include "view/spectrum.h"
+#include "view/plot.h"
 #include "view/tools/sine_frame.h"
 
 int main(int argc, char** argv) {

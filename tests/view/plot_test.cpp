@@ -1,4 +1,4 @@
-#include "view/spectrum.h"
+#include "view/plot.h"
 
 #include <gtest/gtest.h>
 

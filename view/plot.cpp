@@ -1,4 +1,4 @@
-#include "view/spectrum.h"
+#include "view/plot.h"
 
 #include <QColor>
 #include <cmath>
