@@ -2,6 +2,7 @@
 
 #include "jtag/jtag_testing.h"
 #include "port/port.h"
+#include "port/port_access.h"
 
 // Data-register bits of the cable. Bits 3 and 4 are held at 0 and 1 from port
 // selection on; bits 5 to 7 keep whatever the register held at selection.
@@ -22,7 +23,15 @@ bool TapIdle = false;
 bool PortOpened = false;
 
 void WriteShadow() {
-    PortWrite(DataPort, OutputShadow);
+    PortWriteInline(DataPort, OutputShadow);
+}
+
+// PulseTck's body, inline so that a scan's bit loop calls nothing but the port routine.
+inline void Pulse() {
+    OutputShadow |= TckBit;
+    WriteShadow();
+    OutputShadow &= static_cast<std::uint8_t>(~TckBit);
+    WriteShadow();
 }
 
 // Run-Test/Idle -> Select-DR-Scan [-> Select-IR-Scan] -> Capture -> Shift, the bits,
@@ -33,26 +42,26 @@ void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, in
     if (count <= 0) return;
     if (!TapIdle) TapGoIdle();
     SetTms(1);
-    PulseTck();
+    Pulse();
     TapIdle = false;
     if (instruction) {
         SetTms(1);
-        PulseTck();
+        Pulse();
     }
     SetTms(0);
-    PulseTck();
+    Pulse();
     SetTms(0);
-    PulseTck();
+    Pulse();
     for (int i = 0; i < count; ++i) {
         if (i == count - 1) SetTms(1);  // the last clock leaves Shift for Exit1
         SetTdi(bits[i]);
         captured[i] = static_cast<std::uint8_t>(ReadTdo());
-        PulseTck();
+        Pulse();
     }
     SetTms(1);
-    PulseTck();
+    Pulse();
     SetTms(0);
-    PulseTck();
+    Pulse();
     TapIdle = true;
 }
 }  // namespace
@@ -120,14 +129,11 @@ void SetTdi(int level) {
 }
 
 void PulseTck() {
-    OutputShadow |= TckBit;
-    WriteShadow();
-    OutputShadow &= static_cast<std::uint8_t>(~TckBit);
-    WriteShadow();
+    Pulse();
 }
 
 int ReadTdo() {
-    return (PortRead(StatusPort) & TdoBit) != 0 ? 1 : 0;
+    return (PortReadInline(StatusPort) & TdoBit) != 0 ? 1 : 0;
 }
 
 void TextToBits(std::uint8_t* vector, const char* text, int count) {
@@ -154,7 +160,8 @@ std::int32_t BitsToInt(const std::uint8_t* vector, int count, int start) {
     if (count > 32) count = 32;
     std::uint32_t result = 0;
     for (int i = 0; i < count; ++i) {
-        if (vector[start + i] == 1) result |= 1u << i;
+        // No branch on the bit: captured bits are random, so one would mispredict often.
+        result |= static_cast<std::uint32_t>(vector[start + i] == 1) << i;
     }
     return static_cast<std::int32_t>(result);
 }

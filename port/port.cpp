@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "port/port_access.h"
 #include "port/port_internal.h"
 #include "port/port_testing.h"
 #include "port/win_select.h"
@@ -21,7 +22,8 @@ void DummyWrite(std::uint16_t port, std::uint8_t value) {
                 static_cast<unsigned>(value));
 }
 
-// The access path reads these two and Trace; nothing else.
+// The installed back-end. The access path calls the active pair (port_access.h),
+// which is this pair itself or, while tracing, the echoing pair around it.
 PortReadRoutine ReadRoutine = DummyRead;
 PortWriteRoutine WriteRoutine = DummyWrite;
 bool Trace = false;
@@ -50,6 +52,11 @@ void TracedWrite(std::uint16_t port, std::uint8_t value) {
     WriteRoutine(port, value);
     std::printf("trace output addr %x data %x\n", static_cast<unsigned>(port),
                 static_cast<unsigned>(value));
+}
+
+void UpdateActivePair() {
+    port_detail::ActiveRead = Trace ? TracedRead : ReadRoutine;
+    port_detail::ActiveWrite = Trace ? TracedWrite : WriteRoutine;
 }
 
 bool OpenPlatformBackend() {
@@ -86,10 +93,16 @@ void ReleasePlatformBackend() {
 
 }  // namespace
 
+namespace port_detail {
+PortReadRoutine ActiveRead = DummyRead;
+PortWriteRoutine ActiveWrite = DummyWrite;
+}  // namespace port_detail
+
 void InstallPortBackend(PortDriverKind kind, PortReadRoutine read, PortWriteRoutine write) {
     Kind = kind;
     ReadRoutine = read;
     WriteRoutine = write;
+    UpdateActivePair();
 }
 
 void InstallDummyPort() {
@@ -97,17 +110,11 @@ void InstallDummyPort() {
 }
 
 std::uint8_t PortRead(std::uint16_t port) {
-    if (Trace) [[unlikely]]
-        return TracedRead(port);
-    return ReadRoutine(port);
+    return PortReadInline(port);
 }
 
 void PortWrite(std::uint16_t port, std::uint8_t value) {
-    if (Trace) [[unlikely]] {
-        TracedWrite(port, value);
-        return;
-    }
-    WriteRoutine(port, value);
+    PortWriteInline(port, value);
 }
 
 bool OpenPortDriver() {
@@ -159,6 +166,7 @@ void AttachSimulatedPort(PortReadRoutine read, PortWriteRoutine write) {
 
 void SetPortTrace(bool on) {
     Trace = on;
+    UpdateActivePair();
 }
 
 void ResetPortForTest() {

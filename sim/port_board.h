@@ -71,12 +71,15 @@ class PortBoard final : public Board {
 
   private:
     // The clocks of this library are final classes: calling them directly saves an
-    // indirect call on every access.
+    // indirect call on every access, and InstantClock and RealClock, which ignore
+    // accesses, cost a single test.
     void CountAccess() {
-        if (stepped_ != nullptr) {
-            stepped_->OnPortAccess();
-        } else if (!instant_) {
-            clock_.OnPortAccess();
+        if (clockCounts_) {
+            if (stepped_ != nullptr) {
+                stepped_->OnPortAccess();
+            } else {
+                clock_.OnPortAccess();
+            }
         }
     }
 
@@ -108,7 +111,7 @@ class PortBoard final : public Board {
 
     Clock& clock_;
     SteppedClock* stepped_;
-    bool instant_;
+    bool clockCounts_;  // false for the clocks that ignore port accesses
     std::uint16_t base_;
     std::uint16_t statusPort_;
     bool present_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,30 @@ TEST_F(JtagTest, ScanOfNoBitsLeavesTheTapAlone) {
     EXPECT_TRUE(recording::Log.empty());
     EXPECT_EQ(captured[0], 7);
     EXPECT_FALSE(TapIdleForTest());
+}
+
+// The driver's accesses take the port layer's path: with the trace on, every access
+// that reaches the back-end is echoed, in order.
+TEST_F(JtagTest, TraceEchoesEveryAccessOfAScan) {
+    SelectClean();
+    recording::StatusDefault = 0x10;
+    const std::uint8_t bits[3] = {1, 0, 0};
+    std::uint8_t captured[3];
+    SetPortTrace(true);
+    testing::internal::CaptureStdout();
+    ShiftIr(bits, captured, 3);
+    const std::string out = testing::internal::GetCapturedStdout();
+    SetPortTrace(false);
+    ASSERT_FALSE(recording::Log.empty());
+    std::string expected;
+    char line[64];
+    for (const Access& a : recording::Log) {
+        std::snprintf(line, sizeof line, "trace %s addr %x data %x\n",
+                      a.kind == 'r' ? "input" : "output", static_cast<unsigned>(a.addr),
+                      static_cast<unsigned>(a.data));
+        expected += line;
+    }
+    EXPECT_EQ(out, expected);
 }
 
 TEST_F(JtagTest, OpenParallelPortSelectsThroughTheOpenedBackEnd) {
