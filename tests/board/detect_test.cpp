@@ -20,6 +20,8 @@ constexpr std::uint32_t Alive = 0x050000;
 
 const std::string UnsupportedBox = "box 対応していないデバイスの接続です | エラー";
 const std::string NoDevice = "status デバイスが見つかりません";
+const std::string WiringBox =
+    "box ターゲットボードの配線と電源を確認してください | デバイスが見つかりません";
 
 class DetectTest : public RecordingBoardTest {
   protected:
@@ -58,21 +60,12 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
          14,
          25,
          1},
-        {"stuck high: wiring and power",
-         0xFFFFFFFF,
-         0,
-         false,
-         {"box ターゲットボードの配線と電源を確認してください | デバイスが見つかりません",
-          NoDevice},
-         14,
-         25,
-         1},
+        {"stuck high: wiring and power", 0xFFFFFFFF, 0, false, {WiringBox, NoDevice}, 14, 25, 1},
         {"bit 0 reads 0",
          OnesFrom14 | XcfIr | (FpgaDone & ~1u),
          0,
          false,
-         {"box ターゲットボードの配線と電源を確認してください | デバイスが見つかりません",
-          NoDevice},
+         {WiringBox, NoDevice},
          14,
          25,
          1},

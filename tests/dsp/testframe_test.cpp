@@ -13,6 +13,19 @@ namespace {
 
 using Frame = std::vector<std::int16_t>;
 
+// Reports the first word where a frame evaluated another way differs from the
+// extended-precision frame (one failure per frame, not 1024).
+void ExpectSameWords(const Frame& other, const char* how, const Frame& extended, int source,
+                     std::int32_t n) {
+    for (int w = 0; w < 1024; ++w) {
+        if (other[w] != extended[w]) {
+            ADD_FAILURE() << "source " << source << " n " << n << " word " << w << ": " << other[w]
+                          << " " << how << ", " << extended[w] << " extended";
+            return;
+        }
+    }
+}
+
 class TestFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -238,15 +251,7 @@ TEST_F(TestFrameTest, NoiseContinuesAcrossFrames) {
 // over a long run of frame numbers and at large and negative ones.
 TEST_F(TestFrameTest, QuickSinePassGivesTheExtendedSineWords) {
     auto same = [&](int source, std::int32_t n) {
-        const Frame quick = Make(source, n);
-        const Frame extended = MakeWithExtendedSine(source, n);
-        for (int w = 0; w < 1024; ++w) {
-            if (quick[w] != extended[w]) {
-                ADD_FAILURE() << "source " << source << " n " << n << " word " << w << ": "
-                              << quick[w] << " quick, " << extended[w] << " extended";
-                return;
-            }
-        }
+        ExpectSameWords(Make(source, n), "quick", MakeWithExtendedSine(source, n), source, n);
     };
     for (std::int32_t n = 0; n < 32; ++n) same(Am, n);
     for (std::int32_t n = 0; n < 256; ++n) same(Fm, n);
@@ -308,15 +313,7 @@ TEST(ClearOfQ15StepsTest, FlagsValuesNearATruncationStep) {
 // the exact sources at a spread of n.
 TEST_F(TestFrameTest, DoublePrecisionGivesTheSameWords) {
     auto same = [&](int source, std::int32_t n) {
-        const Frame extended = Make(source, n);
-        const Frame plain = MakeInDouble(source, n);
-        for (int w = 0; w < 1024; ++w) {
-            if (plain[w] != extended[w]) {
-                ADD_FAILURE() << "source " << source << " n " << n << " word " << w << ": "
-                              << plain[w] << " in double, " << extended[w] << " extended";
-                return;
-            }
-        }
+        ExpectSameWords(MakeInDouble(source, n), "in double", Make(source, n), source, n);
     };
     for (std::int32_t n = 0; n < 32; ++n) same(Am, n);
     for (std::int32_t n = 0; n < 256; ++n) same(Fm, n);
