@@ -20,10 +20,11 @@ struct DeviceTraits {
 
 inline constexpr std::uint32_t kNoOpcode = 0xFFFFFFFFu;
 
-// IDCODEs: bit 0 = 1, manufacturer field 0x0BD in bits 11..1; part 0x5A04 version 0
-// for the flash, part 0x2A31 version 1 for the FPGA.
-inline constexpr std::uint32_t kXcfIdcode = 0x05A0417Bu;
-inline constexpr std::uint32_t kSpartan3Idcode = 0x12A3117Bu;
+// IDCODEs of the parts such a board carries, so that outside JTAG tools recognise them:
+// bit 0 = 1, manufacturer field 0x049 in bits 11..1, version 0; part 0x5045 is the
+// XCF02S flash, part 0x1414 the XC3S200 FPGA.
+inline constexpr std::uint32_t kXcfIdcode = 0x05045093u;
+inline constexpr std::uint32_t kSpartan3Idcode = 0x01414093u;
 
 // The configuration flash: 8-bit IR capturing 00000001, BYPASS all ones, IDCODE
 // 11111110, no USER1.

@@ -5,36 +5,18 @@
 #include <thread>
 
 namespace simboard {
-namespace {
 
-// Data register: TDI bit 0, TCK bit 1, TMS bit 2; bit 3 held at 0 and bit 4 at 1 (they
-// power and enable the cable's buffer); bits 5 to 7 drive nothing and keep their level.
-constexpr std::uint8_t TdiBit = 0x01;
-constexpr std::uint8_t TckBit = 0x02;
-constexpr std::uint8_t TmsBit = 0x04;
-constexpr std::uint8_t HeldHigh = 0x10;
-constexpr std::uint8_t UnusedBits = 0xE0;
-// Status register bit 4: TDO on the select line, which the register shows uninverted.
-constexpr std::uint8_t TdoBit = 0x10;
-
-}  // namespace
-
-BitbangCable::BitbangCable(sim::Board& board, std::uint16_t base)
-    : board_(board), base_(base), heldBits_((board.Read(base) & UnusedBits) | HeldHigh) {}
-
-std::uint8_t BitbangCable::DataByte(int tck, int tms, int tdi) const {
-    return heldBits_ | (tck ? TckBit : 0) | (tms ? TmsBit : 0) | (tdi ? TdiBit : 0);
-}
+BitbangCable::BitbangCable(sim::Board& board, std::uint16_t base) : pins_(board, base) {}
 
 Request BitbangCable::Handle(unsigned char request, std::string& reply) {
     if (request >= '0' && request <= '7') {
         const int levels = request - '0';
-        board_.Write(base_, DataByte(levels & 4, levels & 2, levels & 1));
+        pins_.Drive(levels & 4, levels & 2, levels & 1);
         return Request::Handled;
     }
     switch (request) {
         case 'R':
-            reply.push_back((board_.Read(base_ + 1) & TdoBit) ? '1' : '0');
+            reply.push_back(pins_.Tdo() ? '1' : '0');
             return Request::Handled;
         case 'Q':
             return Request::Quit;
@@ -67,6 +49,22 @@ std::string DescribeMalformed(unsigned char request) {
         std::snprintf(text, sizeof text, "byte 0x%02X is not a remote_bitbang request", request);
     }
     return text;
+}
+
+Session BitbangProtocol::Take(const unsigned char* bytes, std::size_t count, std::string& reply,
+                              std::string& why) {
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (cable_.Handle(bytes[i], reply)) {
+            case Request::Handled:
+                continue;
+            case Request::Quit:
+                return Session::Ended;
+            case Request::Malformed:
+                why = DescribeMalformed(bytes[i]);
+                return Session::Malformed;
+        }
+    }
+    return Session::Open;
 }
 
 }  // namespace simboard

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/server/port_pins.h"
+#include "sim/server/protocol.h"
 #include "sim/sim.h"
 
 namespace simboard {
@@ -25,15 +27,24 @@ class BitbangCable {
     Request Handle(unsigned char request, std::string& reply);
 
     // The data-register byte the cable writes for a write request, given its pin levels.
-    std::uint8_t DataByte(int tck, int tms, int tdi) const;
+    std::uint8_t DataByte(int tck, int tms, int tdi) const { return pins_.DataByte(tck, tms, tdi); }
 
   private:
-    sim::Board& board_;
-    std::uint16_t base_;
-    std::uint8_t heldBits_;
+    PortPins pins_;
 };
 
 // A line for the log about a byte that is no request of this cable.
 std::string DescribeMalformed(unsigned char request);
+
+// The remote_bitbang requests of one client, byte after byte.
+class BitbangProtocol final : public ClientProtocol {
+  public:
+    explicit BitbangProtocol(BitbangCable& cable) : cable_(cable) {}
+    Session Take(const unsigned char* bytes, std::size_t count, std::string& reply,
+                 std::string& why) override;
+
+  private:
+    BitbangCable& cable_;
+};
 
 }  // namespace simboard

@@ -1,6 +1,7 @@
-// lamero-simboard: one simulated board behind OpenOCD's remote_bitbang protocol, so that
-// an outside JTAG tool drives the same printer-port pins of the same board model that
-// lamero drives with --simulate.
+// lamero-simboard: one simulated board behind OpenOCD's remote_bitbang protocol or the XVC
+// 1.0 virtual-cable protocol, so that an outside JTAG tool (or lamero's own network cable)
+// drives the same printer-port pins of the same board model that lamero drives with
+// --simulate.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,19 @@
 #include <string_view>
 
 #include "sim/server/bitbang_cable.h"
+#include "sim/server/port_pins.h"
 #include "sim/server/socket_server.h"
+#include "sim/server/xvc_protocol.h"
 #include "sim/sim.h"
 
 namespace {
 
-// The port simboard.cfg connects to unless told otherwise.
+// The port simboard.cfg connects to unless told otherwise, and the XVC protocol's own.
 constexpr std::uint16_t DefaultPort = 3335;
+constexpr std::uint16_t DefaultXvcPort = 2542;
+// The shortest vector an XVC client can work with: a few bytes for TMS and TDI each.
+constexpr std::uint32_t MinVectorBytes = 2;
+constexpr std::uint32_t MaxVectorBytes = 1u << 24;
 
 volatile std::sig_atomic_t StopRequested = 0;
 
@@ -24,15 +31,22 @@ void OnStopSignal(int) {
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: lamero-simboard [--model NAME] [--port N | --unix PATH]\n"
+                 "usage: lamero-simboard [--model NAME] [--xvc [--vector-bytes N]]\n"
+                 "                       [--port N | --unix PATH]\n"
                  "\n"
-                 "Serves one simulated board to a remote_bitbang client such as OpenOCD.\n"
-                 "  --model NAME  board model (default %s)\n"
-                 "  --port N      TCP port on 127.0.0.1; 0 picks a free one (default %u)\n"
-                 "  --unix PATH   listen on a Unix socket at PATH instead\n"
+                 "Serves one simulated board to a remote_bitbang client such as OpenOCD, or\n"
+                 "with --xvc to an XVC 1.0 client such as lamero --cable or openFPGALoader.\n"
+                 "  --model NAME      board model (default %s)\n"
+                 "  --xvc             speak XVC 1.0 instead of remote_bitbang\n"
+                 "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
+                 "                    together (default %u)\n"
+                 "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u,\n"
+                 "                    %u with --xvc)\n"
+                 "  --unix PATH       listen on a Unix socket at PATH instead\n"
                  "The address is printed on standard output once the server listens.\n"
                  "\nModels:\n",
-                 std::string(sim::DefaultModel).c_str(), unsigned{DefaultPort});
+                 std::string(sim::DefaultModel).c_str(), unsigned{simboard::DefaultXvcVectorBytes},
+                 unsigned{DefaultPort}, unsigned{DefaultXvcPort});
     for (const sim::ModelInfo& model : sim::Models()) {
         std::fprintf(out, "  %-14s %s\n", model.name.c_str(), model.description.c_str());
     }
@@ -62,13 +76,21 @@ int main(int argc, char** argv) {
     std::uint16_t port = DefaultPort;
     std::string unixPath;
     bool portGiven = false;
+    bool xvc = false;
+    std::uint32_t vectorBytes = simboard::DefaultXvcVectorBytes;
+    bool vectorBytesGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
             return 0;
         }
-        if (i + 1 >= argc || (arg != "--model" && arg != "--port" && arg != "--unix")) {
+        if (arg == "--xvc") {
+            xvc = true;
+            continue;
+        }
+        if (i + 1 >= argc ||
+            (arg != "--model" && arg != "--port" && arg != "--unix" && arg != "--vector-bytes")) {
             PrintUsage(stderr);
             return Fail("unknown option or missing value: " + std::string(arg));
         }
@@ -78,11 +100,24 @@ int main(int argc, char** argv) {
         } else if (arg == "--port") {
             if (!ParsePort(value, port)) return Fail("--port takes 0 to 65535");
             portGiven = true;
+        } else if (arg == "--vector-bytes") {
+            const std::string text(value);
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || text[0] == '-' || n < MinVectorBytes ||
+                n > MaxVectorBytes) {
+                return Fail("--vector-bytes takes " + std::to_string(MinVectorBytes) + " to " +
+                            std::to_string(MaxVectorBytes));
+            }
+            vectorBytes = static_cast<std::uint32_t>(n);
+            vectorBytesGiven = true;
         } else {
             unixPath = value;
         }
     }
     if (portGiven && !unixPath.empty()) return Fail("give either --port or --unix, not both");
+    if (vectorBytesGiven && !xvc) return Fail("--vector-bytes goes with --xvc");
+    if (xvc && !portGiven) port = DefaultXvcPort;
 
     sim::RealClock clock;
     std::unique_ptr<sim::Board> board = sim::MakeBoard(model, clock);
@@ -99,10 +134,16 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    std::printf("lamero-simboard: model %s listening on %s\n", model.c_str(),
-                listener->Address().c_str());
+    std::printf("lamero-simboard: model %s, %s, listening on %s\n", model.c_str(),
+                xvc ? "XVC 1.0" : "remote_bitbang", listener->Address().c_str());
     std::fflush(stdout);
 
+    if (xvc) {
+        simboard::PortPins pins(*board, 0x378);
+        simboard::XvcProtocol protocol(pins, vectorBytes);
+        return simboard::Serve(*listener, protocol, stderr, StopRequested) ? 0 : 1;
+    }
     simboard::BitbangCable cable(*board, 0x378);
-    return simboard::Serve(*listener, cable, stderr, StopRequested) ? 0 : 1;
+    simboard::BitbangProtocol protocol(cable);
+    return simboard::Serve(*listener, protocol, stderr, StopRequested) ? 0 : 1;
 }

@@ -45,34 +45,31 @@ void ConfigureClient(int fd) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-enum class Session { Open, Closed };
-
 // Handles what one read from the client brought; answers go back before the next read,
-// as the client waits for them only after it has sent its requests.
-Session HandleBytes(int client, const unsigned char* bytes, std::size_t count, BitbangCable& cable,
-                    std::FILE* log) {
-    std::string reply;
-    for (std::size_t i = 0; i < count; ++i) {
-        switch (cable.Handle(bytes[i], reply)) {
-            case Request::Handled:
-                continue;
-            case Request::Quit:
-                SendAll(client, reply);
-                std::fprintf(log, "lamero-simboard: client ended the session\n");
-                return Session::Closed;
-            case Request::Malformed:
-                SendAll(client, reply);
-                std::fprintf(log, "lamero-simboard: %s; closing the connection\n",
-                             DescribeMalformed(bytes[i]).c_str());
-                return Session::Closed;
-        }
+// as the client waits for them only after it has sent its requests. False when the
+// connection is to be closed.
+bool HandleBytes(int client, const unsigned char* bytes, std::size_t count,
+                 ClientProtocol& protocol, std::string& reply, std::FILE* log) {
+    reply.clear();
+    std::string why;
+    const Session session = protocol.Take(bytes, count, reply, why);
+    const bool sent = SendAll(client, reply);
+    switch (session) {
+        case Session::Ended:
+            std::fprintf(log, "lamero-simboard: client ended the session\n");
+            return false;
+        case Session::Malformed:
+            std::fprintf(log, "lamero-simboard: %s; closing the connection\n", why.c_str());
+            return false;
+        case Session::Open:
+            break;
     }
-    if (!SendAll(client, reply)) {
+    if (!sent) {
         std::fprintf(log, "lamero-simboard: %s; closing the connection\n",
                      SystemError("sending to the client").c_str());
-        return Session::Closed;
+        return false;
     }
-    return Session::Open;
+    return true;
 }
 
 }  // namespace
@@ -142,10 +139,11 @@ std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& pa
     return std::unique_ptr<ListeningSocket>(new ListeningSocket(fd, path, path));
 }
 
-bool Serve(ListeningSocket& listener, BitbangCable& cable, std::FILE* log,
+bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
            const volatile std::sig_atomic_t& stop) {
     int client = -1;
-    unsigned char buffer[4096];
+    unsigned char buffer[65536];
+    std::string reply;
     bool healthy = true;
     while (!stop && healthy) {
         pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {client, POLLIN, 0}};
@@ -158,13 +156,14 @@ bool Serve(ListeningSocket& listener, BitbangCable& cable, std::FILE* log,
         if (client >= 0 && fds[1].revents != 0) {
             const ssize_t n = recv(client, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR) continue;
-            Session session = Session::Closed;
+            bool open = false;
             if (n > 0) {
-                session = HandleBytes(client, buffer, static_cast<std::size_t>(n), cable, log);
+                open =
+                    HandleBytes(client, buffer, static_cast<std::size_t>(n), protocol, reply, log);
             } else {
                 std::fprintf(log, "lamero-simboard: client disconnected\n");
             }
-            if (session == Session::Closed) {
+            if (!open) {
                 close(client);
                 client = -1;
             }
@@ -183,6 +182,7 @@ bool Serve(ListeningSocket& listener, BitbangCable& cable, std::FILE* log,
             } else {
                 client = incoming;
                 ConfigureClient(client);
+                protocol.Connected();
                 std::fprintf(log, "lamero-simboard: client connected\n");
             }
         }

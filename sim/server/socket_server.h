@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/server/bitbang_cable.h"
+#include "sim/server/protocol.h"
 
 namespace simboard {
 
@@ -35,10 +35,10 @@ class ListeningSocket {
 };
 
 // Serves clients one after another until stop becomes nonzero. While a client is
-// connected a second one is accepted and closed at once. A client that ends with 'Q',
-// hangs up or sends a byte that is no request loses its connection; the server goes
+// connected a second one is accepted and closed at once. A client that ends its session,
+// hangs up or sends something that is no request loses its connection; the server goes
 // on. Log lines go to log. Returns false if the listening socket fails.
-bool Serve(ListeningSocket& listener, BitbangCable& cable, std::FILE* log,
+bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
            const volatile std::sig_atomic_t& stop);
 
 }  // namespace simboard

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr std::uint32_t kXcfId = 0x05A0417B;
-constexpr std::uint32_t kFpgaId = 0x12A3117B;
+constexpr std::uint32_t kXcfId = 0x05045093;
+constexpr std::uint32_t kFpgaId = 0x01414093;
 
 TEST(PortRegisters, DataLatchStatusLevelsAndOtherAddresses) {
     sim::InstantClock clock;

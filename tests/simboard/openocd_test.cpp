@@ -18,8 +18,8 @@ namespace {
 using simboard_test::ChildProcess;
 using simboard_test::StartServer;
 
-constexpr std::uint32_t FpgaIdcode = 0x12a3117b;
-constexpr std::uint32_t XcfIdcode = 0x05a0417b;
+constexpr std::uint32_t FpgaIdcode = 0x01414093;
+constexpr std::uint32_t XcfIdcode = 0x05045093;
 constexpr std::uint32_t FpgaDone = 0x20;  // FPGA IR capture bit 5
 // A hung OpenOCD or server fails the test here instead of stalling the run.
 constexpr std::chrono::seconds OpenocdDeadline(60);
