@@ -16,6 +16,8 @@ int DrLength = 25;
 
 // Longest scan of the protocol: 14 instruction bits, 25 data bits.
 constexpr int VectorBits = 25;
+// Read scans queued before their captures are delivered: a whole memory in one batch.
+constexpr int ReadBatch = ADDRESS_MASK + 1;
 constexpr char User1Opcode[] = "000010";  // the FPGA's USER1, most significant bit first
 
 std::int64_t SteadyNowNs() {
@@ -45,7 +47,7 @@ void SendWord(Vectors& v, std::int32_t word) {
 }
 
 std::int32_t SetAddressWord(int mem, int addr) {
-    return CMD_SET_ADDRESS + (mem & 3) * 0x10000 + (addr & 0x3FF);
+    return CMD_SET_ADDRESS + ((mem & MEM_SELECT_MASK) << MEM_SELECT_SHIFT) + (addr & ADDRESS_MASK);
 }
 
 }  // namespace
@@ -70,6 +72,7 @@ void BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
         // The 16-bit pattern, never sign-extended into the command bits.
         SendWord(v, CMD_WRITE + static_cast<std::uint16_t>(words[i]));
     }
+    DeliverCaptures();
 }
 
 void BoardReadBlock(int mem, int addr, int count, std::int16_t* words) {
@@ -79,16 +82,27 @@ void BoardReadBlock(int mem, int addr, int count, std::int16_t* words) {
     // Each read scan captures the word at the current address and shifts in the read
     // word that advances it: the first capture is the word the address selected.
     IntToBits(v.out, CMD_READ, chain::DrLength);
-    for (int i = 0; i < count; ++i) {
-        ShiftDr(v.out, v.cap, chain::DrLength);
-        words[i] = static_cast<std::int16_t>(BitsToInt(v.cap, 16));
+    // A network cable sends a whole batch of read scans in one go; the captures are
+    // decoded once they are delivered.
+    static_assert(ReadBatch * VectorBits <= 32 * 1024, "the capture batch lives on the stack");
+    std::uint8_t captures[ReadBatch][VectorBits];
+    for (int first = 0; first < count; first += ReadBatch) {
+        const int batch = count - first < ReadBatch ? count - first : ReadBatch;
+        for (int i = 0; i < batch; ++i) ShiftDr(v.out, captures[i], chain::DrLength);
+        DeliverCaptures();
+        for (int i = 0; i < batch; ++i) {
+            words[first + i] = static_cast<std::int16_t>(BitsToInt(captures[i], 16));
+        }
     }
+    DeliverCaptures();
 }
 
 void BoardStart(int code) {
     Vectors v;
     SelectUser1(v);
-    SendWord(v, code == -1 ? CMD_START + 0x7F : CMD_START + CMD_FROM_ADC + (code & 0x7F));
+    SendWord(v, code == START_ON_INPUT ? CMD_START + START_ON_INPUT_BITS
+                                       : CMD_START + CMD_FROM_ADC + (code & RATE_CODE_MASK));
+    DeliverCaptures();
 }
 
 bool BoardWaitDone() {
@@ -97,7 +111,10 @@ bool BoardWaitDone() {
     SendWord(v, 0);  // its capture predates the status we wait on
     const std::int64_t since = Clock();
     for (;;) {
+        // One poll, one round trip on a network cable. A cable that failed captures
+        // zeros, which read as not busy: the caller learns of the failure from the cable.
         ShiftDr(v.out, v.cap, chain::DrLength);
+        DeliverCaptures();
         const std::int32_t status = BitsToInt(v.cap, chain::DrLength);
         // A stuck TDO line reads either not busy (all zeros) or signature 7 (all ones).
         if ((status & STATUS_BUSY) == 0) return true;
@@ -112,7 +129,8 @@ bool BoardIsAlive() {
     SelectUser1(v);
     // Shifting zeros is no command: nothing is written, read ahead or started.
     SendWord(v, 0);
-    const std::int32_t status = BitsToInt(v.cap, 24);
+    DeliverCaptures();
+    const std::int32_t status = BitsToInt(v.cap, USER1_WIDTH);
     return (status & STATUS_SIGNATURE_MASK) == STATUS_SIGNATURE;
 }
 

@@ -36,6 +36,8 @@ bool DetectBoard(DetectionReporter& window) {
     for (std::uint8_t& b : out) b = 1;
     TapReset();
     ShiftIr(out, cap, 32);
+    // A cable that failed has nothing to say about the board; the caller reports it.
+    if (!DeliverCaptures()) return false;
 
     for (int i = 14; i < 32; ++i) {
         if (cap[i] == 0) return Fail(window, UnsupportedText, ErrorCaption, NoDeviceText);
@@ -56,5 +58,6 @@ bool DetectBoard(DetectionReporter& window) {
     // Instruction capture bit 5 of the FPGA is its configuration-done indication.
     if (cap[5] == 0) return Fail(window, ConfigureText, BlankCaption, NotConfiguredText);
     if (BoardIsAlive()) return true;
+    if (!DeliverCaptures()) return false;
     return Fail(window, NotWorkingText, ErrorCaption, NotWorkingText);
 }

@@ -1,5 +1,6 @@
 #include "jtag/jtag.h"
 
+#include "jtag/cable.h"
 #include "jtag/jtag_testing.h"
 #include "port/port.h"
 #include "port/port_access.h"
@@ -34,13 +35,15 @@ inline void Pulse() {
     WriteShadow();
 }
 
+void ParallelGoIdle();
+
 // Run-Test/Idle -> Select-DR-Scan [-> Select-IR-Scan] -> Capture -> Shift, the bits,
 // Exit1 -> Update -> Run-Test/Idle. TDO is sampled with TCK low, after TDI is set and
 // before the rising edge that shifts the bit.
 void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count) {
     // No bits to shift: Shift-xR could not be left on a last bit, so no TAP movement.
     if (count <= 0) return;
-    if (!TapIdle) TapGoIdle();
+    if (!TapIdle) ParallelGoIdle();
     SetTms(1);
     Pulse();
     TapIdle = false;
@@ -64,6 +67,37 @@ void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, in
     Pulse();
     TapIdle = true;
 }
+
+void ParallelReset() {
+    // Five clocks with TMS high reach Test-Logic-Reset from any state.
+    SetTms(1);
+    for (int i = 0; i < 5; ++i) PulseTck();
+    TapIdle = false;
+}
+
+void ParallelGoIdle() {
+    ParallelReset();
+    SetTms(0);
+    PulseTck();
+    TapIdle = true;
+}
+
+// The printer-port cable: every operation is carried out at once, so its captures are
+// always delivered.
+class PrinterPortCable final : public Cable {
+  public:
+    void Reset() override { ParallelReset(); }
+    void GoIdle() override { ParallelGoIdle(); }
+    void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
+              int count) override {
+        ::Scan(instruction, bits, captured, count);
+    }
+    bool Deliver() override { return true; }
+};
+
+PrinterPortCable ThePrinterPortCable;
+// Null while the printer-port cable is in use: the common case takes no indirect call.
+Cable* OtherCable = nullptr;
 }  // namespace
 
 void OpenParallelPort(std::uint16_t base) {
@@ -86,26 +120,36 @@ void SelectParallelPort(std::uint16_t base) {
     LastTdi = -1;
 }
 
+void UseCable(Cable* cable) {
+    OtherCable = cable == &ThePrinterPortCable ? nullptr : cable;
+}
+
+Cable& ParallelCable() {
+    return ThePrinterPortCable;
+}
+
 void TapReset() {
-    // Five clocks with TMS high reach Test-Logic-Reset from any state.
-    SetTms(1);
-    for (int i = 0; i < 5; ++i) PulseTck();
-    TapIdle = false;
+    if (OtherCable != nullptr) return OtherCable->Reset();
+    ParallelReset();
 }
 
 void TapGoIdle() {
-    TapReset();
-    SetTms(0);
-    PulseTck();
-    TapIdle = true;
+    if (OtherCable != nullptr) return OtherCable->GoIdle();
+    ParallelGoIdle();
 }
 
 void ShiftIr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    if (OtherCable != nullptr) return OtherCable->Scan(true, bits, captured, count);
     Scan(true, bits, captured, count);
 }
 
 void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    if (OtherCable != nullptr) return OtherCable->Scan(false, bits, captured, count);
     Scan(false, bits, captured, count);
+}
+
+bool DeliverCaptures() {
+    return OtherCable == nullptr || OtherCable->Deliver();
 }
 
 void SetTms(int level) {
@@ -167,6 +211,7 @@ std::int32_t BitsToInt(const std::uint8_t* vector, int count, int start) {
 }
 
 void ResetJtagForTest() {
+    OtherCable = nullptr;
     DataPort = 0;
     StatusPort = 0;
     OutputShadow = 0;

@@ -1,0 +1,23 @@
+// The cable seam: a JTAG cable at the level of TAP operations. The printer-port cable
+// carries out each operation at once; a network cable queues its scans and sends them
+// when their captures are asked for.
+#pragma once
+
+#include <cstdint>
+
+class Cable {
+  public:
+    virtual ~Cable() = default;
+    // Five clocks with TMS high: Test-Logic-Reset from any state.
+    virtual void Reset() = 0;
+    // Test-Logic-Reset, then one clock with TMS low: Run-Test/Idle.
+    virtual void GoIdle() = 0;
+    // A complete instruction (or data) scan of count bits from Run-Test/Idle back to
+    // Run-Test/Idle. captured[0..count-1] is filled in by the time Deliver returns, so
+    // it must stay valid until then.
+    virtual void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
+                      int count) = 0;
+    // Carries out what is queued and fills in every capture. False once the cable has
+    // failed; the captures of a failed cable read 0.
+    virtual bool Deliver() = 0;
+};

@@ -1,0 +1,37 @@
+// One TCP connection with bounded waits, for the network cable. POSIX sockets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class LinkFailure {
+    None,
+    Unreachable,  // no such host, no route, or the connection was refused
+    Timeout,      // no answer within the bound
+    Closed,       // the peer closed the connection
+};
+
+class TcpLink {
+  public:
+    TcpLink() = default;
+    ~TcpLink();
+    TcpLink(const TcpLink&) = delete;
+    TcpLink& operator=(const TcpLink&) = delete;
+
+    // Connects within timeoutMs; on failure why says what failed and how.
+    LinkFailure Connect(const std::string& host, std::uint16_t port, int timeoutMs,
+                        std::string& why);
+    // Sends out and receives exactly inCount bytes into in, sending and receiving at the
+    // same time so that neither side's buffers can fill up. Gives up when nothing moves for
+    // timeoutMs.
+    LinkFailure Exchange(const std::uint8_t* out, std::size_t outCount, std::uint8_t* in,
+                         std::size_t inCount, int timeoutMs, std::string& why);
+    // Receives up to max bytes until one equals stop; the bytes are appended to in.
+    LinkFailure ReceiveLine(std::string& in, std::size_t max, char stop, int timeoutMs,
+                            std::string& why);
+    void Close();
+
+  private:
+    int fd_ = -1;
+};
