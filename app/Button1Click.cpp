@@ -7,9 +7,11 @@
 
 #include "app/Unit1.h"
 #include "app/toolkit.h"
+#include "app/xvc_messages.h"
 #include "board/board.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
+#include "jtag/xvc_cable.h"
 #include "port/port.h"
 #include "view/plot.h"
 
@@ -30,7 +32,8 @@ void TForm1::Button1Click() {
 
 void TForm1::EndRun() {
     Running = false;
-    RadioGroup4->setEnabled(true);
+    // With an XVC cable there is no printer port to choose.
+    RadioGroup4->setEnabled(XvcHost.empty());
     ClosePortDriver();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
@@ -38,7 +41,15 @@ void TForm1::EndRun() {
     }
 }
 
+void TForm1::UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
+    XvcHost = host;
+    XvcPort = port;
+    XvcTrace = trace;
+    RadioGroup4->setEnabled(false);
+}
+
 void TForm1::RunStarted() {
+    if (!XvcHost.empty()) return RunOnXvcCable();
     Toolkit& toolkit = CurrentToolkit();
 
     OpenParallelPort(PortBaseTable[RadioGroup4->ItemIndex()]);
@@ -49,14 +60,57 @@ void TForm1::RunStarted() {
     }
     SetPanel(2, QStringLiteral("パラレルポートをオープンしました"));
     toolkit.ProcessMessages();
+    RunOnCable();
+}
 
-    if (!DetectBoard(*this)) return;
+void TForm1::RunOnXvcCable() {
+    // The connection lives for this run only, as the port back-end does: between runs
+    // another tool may use the server.
+    XvcCable cable(XvcTrace);
+    XvcCable* const outer = Xvc;
+    Xvc = &cable;
+    const QString address = XvcAddressText(XvcHost, XvcPort);
+    struct Restore {
+        TForm1* form;
+        XvcCable* outer;
+        ~Restore() {
+            form->Xvc = outer;
+            UseCable(outer);
+        }
+    } restore{this, outer};
+
+    cable.Open(XvcHost, XvcPort);
+    UseCable(&cable);
+    if (CableFailed()) return;
+    TapReset();
+    SetPanel(2, XvcConnectedText(address));
+    CurrentToolkit().ProcessMessages();
+    RunOnCable();
+}
+
+bool TForm1::CableFailed() {
+    if (Xvc == nullptr || Xvc->Failure() == XvcFailure::None) return false;
+    const QString address = XvcAddressText(XvcHost, XvcPort);
+    Running = false;
+    SetPanel(2, XvcFailedPanelText(address));
+    CurrentToolkit().MessageBox(this, XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
+                                QStringLiteral("エラー"));
+    return true;
+}
+
+void TForm1::RunOnCable() {
+    Toolkit& toolkit = CurrentToolkit();
+    if (!DetectBoard(*this)) {
+        CableFailed();
+        return;
+    }
     SetPanel(2, QStringLiteral("FPGAを認識しました"));
     toolkit.ProcessMessages();
 
     if (!CoefficientsLoaded) {
         MakeWindowTable(RadioGroup2->ItemIndex(), CoefficientImage.Window, WindowDirty);
         BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
+        if (CableFailed()) return;
         CoefficientsLoaded = true;
     }
     SetPanel(2, QStringLiteral("準備完了"));
@@ -88,7 +142,7 @@ bool TForm1::RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame
     if (RadioGroup3->ItemIndex() != AdConverter) {
         MakeTestFrame(RadioGroup3->ItemIndex(), BitReverse, testFrame, frameCounter);
         BoardWriteBlock(MEM_INPUT, 0, 1024, testFrame);
-        BoardStart(-1);
+        BoardStart(START_ON_INPUT);
     } else {
         BoardStart(RateCodeTable[RadioGroup1->ItemIndex()]);
     }
@@ -102,9 +156,10 @@ bool TForm1::RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame
         return false;
     }
     BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);
+    // A frame that did not come back whole is neither plotted nor counted.
+    if (CableFailed()) return false;
     PlotSpectrum(Image1->Canvas(), resultFrame);
-    // The plot leaves the labels alone; the power trace can reach up to the top edge.
-    Image1->update(QRect(48, 0, 512, 529));
+    Image1->update(PlotRepaintRect);
     ++frameCounter;
     SetPanel(1, QString::number(frameCounter));
     toolkit.ProcessMessages();

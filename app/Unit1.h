@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 #include "board/detect.h"
 #include "dsp/tables.h"
@@ -25,6 +26,11 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     void RadioGroup3Click();
     void FormCloseQuery(bool& canClose);
 
+    // Every Start from here on reaches the board through the XVC cable at host:port
+    // instead of the printer port, whose group stays disabled. trace: one line per
+    // message on standard output.
+    void UseXvcCable(const std::string& host, std::uint16_t port, bool trace);
+
     // DetectionReporter: the detection's boxes are owned by this window, its texts go
     // to status panel 0.
     void ShowMessageBox(const std::string& text, const std::string& caption) override;
@@ -42,6 +48,11 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
 
   private:
     void RunStarted();
+    void RunOnXvcCable();
+    void RunOnCable();
+    // Ends the run with the box for the XVC cable that failed. False when the cable in
+    // use is fine.
+    bool CableFailed();
     bool RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame)[512],
                  std::int32_t& frameCounter, std::int64_t counterFrequency);
     void EndRun();
@@ -52,6 +63,12 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     // processes messages after Stop runs nested in it).
     int RunDepth = 0;
     bool ClosePending = false;
+
+    // The XVC cable chosen on the command line; empty host: the printer port.
+    std::string XvcHost;
+    std::uint16_t XvcPort = 0;
+    bool XvcTrace = false;
+    class XvcCable* Xvc = nullptr;  // the XVC cable of the run in progress
 };
 
 // Sampling frequency in Hz by item of the sampling-frequency group.

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         }
         if (options.trace) SetPortTrace(true);
         TForm1 form;
+        if (!options.xvcHost.empty())
+            form.UseXvcCable(options.xvcHost, options.xvcPort, options.trace);
         form.show();
         application.exec();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "jtag/xvc_cable.h"
 #include "sim/sim.h"
 
 namespace {
@@ -56,13 +57,22 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
                        "MODEL is one of those below, %1 when left out.")
             .arg(DefaultModelName()),
         QStringLiteral("MODEL"));
-    const QCommandLineOption trace(QStringLiteral("trace"),
-                                   QStringLiteral("Echo every port access on standard output."));
+    const QCommandLineOption cable(
+        QStringLiteral("cable"),
+        QStringLiteral("Reach the board through the XVC 1.0 network cable served at HOST "
+                       "(port %1 when left out) instead of the printer port, for example "
+                       "a USB JTAG cable served by 'openFPGALoader -c CABLE --xvc'.")
+            .arg(DefaultXvcPort),
+        QStringLiteral("xvc://HOST[:PORT]"));
+    const QCommandLineOption trace(
+        QStringLiteral("trace"),
+        QStringLiteral("Echo every port access, or every XVC message, on standard output."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and exit."));
     parser.addOption(simulate);
+    parser.addOption(cable);
     parser.addOption(trace);
     parser.addOption(help);
     parser.addOption(version);
@@ -97,6 +107,24 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
         if (!IsModel(model)) {
             text = QStringLiteral("%1: unknown board model '%2'; the models are:\n%3")
                        .arg(Program, model, ModelList());
+            return CommandLineOutcome::Error;
+        }
+    }
+    const QStringList cables = parser.values(cable);
+    if (!cables.isEmpty()) {
+        if (!ParseXvcAddress(cables.last().toStdString(), options.xvcHost, options.xvcPort)) {
+            text = QStringLiteral("%1: --cable takes xvc://HOST[:PORT], not '%2'\n")
+                       .arg(Program, cables.last()) +
+                   tryHelp;
+            return CommandLineOutcome::Error;
+        }
+        if (!models.isEmpty()) {
+            text = QStringLiteral(
+                       "%1: --simulate puts a board on the printer port; it does not "
+                       "go with --cable (serve a simulated board with "
+                       "lamero-simboard --xvc instead)\n")
+                       .arg(Program) +
+                   tryHelp;
             return CommandLineOutcome::Error;
         }
     }

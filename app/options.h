@@ -1,16 +1,21 @@
 // The command line: with no options the program runs as on hardware.
 //   --simulate[=MODEL]  attach the simulated board (default model first in the list)
-//   --trace             echo every port access on standard output
+//   --cable xvc://HOST[:PORT]  reach the board through an XVC network cable
+//   --trace             echo every port access (or XVC message) on standard output
 //   --help, --version
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <string>
 
 struct CommandLine {
     bool simulate = false;
     QString model;  // the simulated board's model when simulate is set
     bool trace = false;
+    std::string xvcHost;  // set when --cable names an XVC cable
+    std::uint16_t xvcPort = 0;
 };
 
 enum class CommandLineOutcome {

@@ -115,15 +115,15 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
     replyBytes_ = 0;
     pending_.clear();
     std::string why;
-    LinkFailure link = link_.Connect(host, port, XvcConnectTimeoutMs, why);
+    LinkFailure link = link_.Connect(host, port, timeouts_.connectMs, why);
     if (link != LinkFailure::None) return FailLink(link, why);
 
     // getinfo: the answer is one line naming the protocol version and the vector size.
     std::string info;
     link = link_.Exchange(reinterpret_cast<const std::uint8_t*>("getinfo:"), 8, nullptr, 0,
-                          XvcReplyTimeoutMs, why);
+                          timeouts_.replyMs, why);
     if (link == LinkFailure::None) {
-        link = link_.ReceiveLine(info, MaxInfoLength, '\n', XvcReplyTimeoutMs, why);
+        link = link_.ReceiveLine(info, MaxInfoLength, '\n', timeouts_.replyMs, why);
     }
     ++counts_.roundTrips;
     ++counts_.messages;
@@ -153,7 +153,7 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
     std::vector<std::uint8_t> settck = {'s', 'e', 't', 't', 'c', 'k', ':'};
     PutLittleEndian32(settck, XvcTckPeriodNs);
     std::uint8_t granted[4] = {};
-    link = link_.Exchange(settck.data(), settck.size(), granted, sizeof granted, XvcReplyTimeoutMs,
+    link = link_.Exchange(settck.data(), settck.size(), granted, sizeof granted, timeouts_.replyMs,
                           why);
     ++counts_.roundTrips;
     ++counts_.messages;
@@ -247,7 +247,7 @@ bool XvcCable::Deliver() {
     reply_.resize(replyBytes_);
     std::string why;
     const LinkFailure link = link_.Exchange(batch_.data(), batch_.size(), reply_.data(),
-                                            reply_.size(), XvcReplyTimeoutMs, why);
+                                            reply_.size(), timeouts_.replyMs, why);
     ++counts_.roundTrips;
     counts_.messages += static_cast<std::int64_t>(batchBits_.size());
     counts_.bytesSent += static_cast<std::int64_t>(batch_.size());

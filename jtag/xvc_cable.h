@@ -44,6 +44,12 @@ inline constexpr std::uint32_t XvcTckPeriodNs = 166;
 // address. The port is DefaultXvcPort when left out.
 bool ParseXvcAddress(std::string_view text, std::string& host, std::uint16_t& port);
 
+// The bounds in use; tests shorten them.
+struct XvcTimeouts {
+    int connectMs = XvcConnectTimeoutMs;
+    int replyMs = XvcReplyTimeoutMs;
+};
+
 struct XvcCounts {
     std::int64_t roundTrips = 0;  // waits for answers: one per message batch
     std::int64_t messages = 0;    // getinfo, settck and shift messages
@@ -54,7 +60,8 @@ struct XvcCounts {
 class XvcCable final : public Cable {
   public:
     // trace: one line per message on standard output, with the answer.
-    explicit XvcCable(bool trace = false) : trace_(trace) {}
+    explicit XvcCable(bool trace = false, XvcTimeouts timeouts = {})
+        : trace_(trace), timeouts_(timeouts) {}
 
     // Connects, asks the server for its vector size and sets TCK. On failure the cable
     // stays failed and closed.
@@ -89,6 +96,7 @@ class XvcCable final : public Cable {
     void Trace(const std::string& line) const;
 
     bool trace_;
+    XvcTimeouts timeouts_;
     TcpLink link_;
     XvcFailure failure_ = XvcFailure::Unreachable;  // not open yet
     std::string why_ = "not connected";

@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int PlotLeft = 48;
-constexpr int PlotTop = 16;
-constexpr int PlotRight = 560;
-constexpr int PlotBottom = 528;
-constexpr int PlotSize = 512;
 constexpr int LabelTop = 530;
 
 const QColor Black(0, 0, 0);

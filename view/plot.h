@@ -2,10 +2,21 @@
 // and the frequency read-out under the mouse.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <cstdint>
 
 class Canvas;
+
+// The plot area in image pixels: x from 48 to 560, y from 16 to 528, 512 x 512.
+constexpr int PlotLeft = 48;
+constexpr int PlotTop = 16;
+constexpr int PlotRight = 560;
+constexpr int PlotBottom = 528;
+constexpr int PlotSize = 512;
+// What PlotSpectrum can change: the plot area, and above it up to the top edge, which a
+// power trace over 0 dB reaches; the labels in the margins stay as they are.
+constexpr QRect PlotRepaintRect(PlotLeft, 0, PlotSize, PlotBottom + 1);
 
 // Paints the whole image: background, grid and labels for sampleRate (Hz).
 void DrawAxes(Canvas& canvas, int sampleRate);
