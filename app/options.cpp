@@ -111,8 +111,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
         }
     }
     const QStringList cables = parser.values(cable);
+    std::string xvcHost;
+    std::uint16_t xvcPort = 0;
     if (!cables.isEmpty()) {
-        if (!ParseXvcAddress(cables.last().toStdString(), options.xvcHost, options.xvcPort)) {
+        if (!ParseXvcAddress(cables.last().toStdString(), xvcHost, xvcPort)) {
             text = QStringLiteral("%1: --cable takes xvc://HOST[:PORT], not '%2'\n")
                        .arg(Program, cables.last()) +
                    tryHelp;
@@ -128,6 +130,8 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
             return CommandLineOutcome::Error;
         }
     }
+    options.xvcHost = xvcHost;
+    options.xvcPort = xvcPort;
     options.simulate = !models.isEmpty();
     options.model = options.simulate ? models.last() : QString();
     options.trace = parser.isSet(trace);

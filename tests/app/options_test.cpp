@@ -58,12 +58,42 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"TraceWithValue", {"--trace=1"}, O::Error, false, "", false}),
     [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
+TEST(CommandLineCable, TakesAnXvcAddressAndRefusesWhatIsNone) {
+    struct Case {
+        QStringList args;
+        CommandLineOutcome outcome;
+        std::string host;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {{"--cable", "xvc://127.0.0.1"}, O::Run, "127.0.0.1", 2542},
+        {{"--cable=xvc://lab-pc:3000", "--trace"}, O::Run, "lab-pc", 3000},
+        {{"--cable", "xvc://a", "--cable", "xvc://b:7"}, O::Run, "b", 7},  // the last one wins
+        {{"--cable", "lab-pc:2542"}, O::Error, "", 0},
+        {{"--cable", "xvc://host:99999"}, O::Error, "", 0},
+        {{"--cable"}, O::Error, "", 0},
+        // The simulated board sits on the printer port, which an XVC cable does not use.
+        {{"--simulate", "--cable", "xvc://127.0.0.1"}, O::Error, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        CommandLine options;
+        QString text;
+        EXPECT_EQ(ParseCommandLine(QStringList{"lamero"} + c.args, options, text), c.outcome);
+        EXPECT_EQ(options.xvcHost, c.host);
+        EXPECT_EQ(options.xvcPort, c.port);
+        EXPECT_EQ(text.contains("--cable") || text.contains("--simulate"), c.outcome == O::Error)
+            << text.toStdString();
+    }
+}
+
 TEST(CommandLineText, HelpListsTheOptionsAndEveryModel) {
     CommandLine options;
     QString text;
     ASSERT_EQ(ParseCommandLine({"lamero", "--help"}, options, text), CommandLineOutcome::Exit);
     EXPECT_TRUE(text.startsWith("Usage: lamero [options]")) << text.toStdString();
-    for (const char* option : {"--simulate[=MODEL]", "--trace", "--help", "--version"})
+    for (const char* option :
+         {"--simulate[=MODEL]", "--cable <xvc://HOST[:PORT]>", "--trace", "--help", "--version"})
         EXPECT_TRUE(text.contains(option)) << option;
     for (const sim::ModelInfo& m : sim::Models())
         EXPECT_TRUE(text.contains(QString::fromStdString(m.name))) << m.name;
