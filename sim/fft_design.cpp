@@ -7,7 +7,7 @@
 namespace sim {
 
 FftDesign::FftDesign(Clock& clock)
-    : clock_(clock), instant_(dynamic_cast<InstantClock*>(&clock) != nullptr) {}
+    : clock_(clock), instant_(clock.GetKind() == Clock::Kind::Instant) {}
 
 std::uint32_t FftDesign::Capture() {
     Poll();

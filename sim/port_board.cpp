@@ -21,9 +21,9 @@ std::unique_ptr<UserDesign> MakeOther(const BoardConfig& config) {
 
 PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config)
     : clock_(clock),
-      stepped_(dynamic_cast<SteppedClock*>(&clock)),
-      clockCounts_(dynamic_cast<InstantClock*>(&clock) == nullptr &&
-                   dynamic_cast<RealClock*>(&clock) == nullptr),
+      // Only SteppedClock, a final class, says it is stepped.
+      stepped_(clock.GetKind() == Clock::Kind::Stepped ? static_cast<SteppedClock*>(&clock)
+                                                       : nullptr),
       base_(base),
       statusPort_(static_cast<std::uint16_t>(base + 1)),
       present_(config.present),

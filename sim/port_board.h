@@ -70,17 +70,11 @@ class PortBoard final : public Board {
     bool Present() const { return present_; }
 
   private:
-    // The clocks of this library are final classes: calling them directly saves an
-    // indirect call on every access, and InstantClock and RealClock, which ignore
-    // accesses, cost a single test.
+    // Only the stepped clock moves on port accesses; calling it directly, as the final
+    // class it is, saves an indirect call on every access, and the clocks that ignore
+    // accesses cost a single test.
     void CountAccess() {
-        if (clockCounts_) {
-            if (stepped_ != nullptr) {
-                stepped_->OnPortAccess();
-            } else {
-                clock_.OnPortAccess();
-            }
-        }
+        if (stepped_ != nullptr) stepped_->OnPortAccess();
     }
 
     void Rising(bool tms, bool tdi) {
@@ -110,8 +104,7 @@ class PortBoard final : public Board {
     UserDesign* ConfiguredDesign() const;
 
     Clock& clock_;
-    SteppedClock* stepped_;
-    bool clockCounts_;  // false for the clocks that ignore port accesses
+    SteppedClock* stepped_;  // null for the clocks that ignore port accesses
     std::uint16_t base_;
     std::uint16_t statusPort_;
     bool present_;
