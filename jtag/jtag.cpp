@@ -101,7 +101,7 @@ Cable* OtherCable = nullptr;
 }  // namespace
 
 void OpenParallelPort(std::uint16_t base) {
-    if (!OpenPortDriver()) return;
+    if (!OpenPortDriver(base)) return;
     PortOpened = true;
     SelectParallelPort(base);
 }

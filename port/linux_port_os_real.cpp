@@ -1,11 +1,13 @@
 // The real Linux system under the Linux back-end choice.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "port/linux_bounded_call.h"
 #include "port/linux_select.h"
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -39,6 +41,11 @@ class RealLinux final : public LinuxPortOs {
     int Ioctl(int fd, unsigned long request, void* arg) override {
         const int result = ::ioctl(fd, request, arg);
         return result >= 0 ? result : -errno;
+    }
+
+    int ClaimWithin(int fd, int milliseconds) override {
+        // The kernel's wait for the port ends with EINTR on a signal.
+        return CallWithin(milliseconds, [fd] { return ::ioctl(fd, PPCLAIM) >= 0 ? 0 : -errno; });
     }
 
     void Close(int fd) override { ::close(fd); }

@@ -1,9 +1,9 @@
 #include "port/port.h"
 
 #include <cstdio>
+#include <string>
 
 #include "port/port_access.h"
-#include "port/port_internal.h"
 #include "port/port_testing.h"
 #include "port/win_select.h"
 #if defined(__linux__)
@@ -22,15 +22,18 @@ void DummyWrite(std::uint16_t port, std::uint8_t value) {
                 static_cast<unsigned>(value));
 }
 
-// The installed back-end. The access path calls the active pair (port_access.h),
-// which is this pair itself or, while tracing, the echoing pair around it.
-PortReadRoutine ReadRoutine = DummyRead;
-PortWriteRoutine WriteRoutine = DummyWrite;
-bool Trace = false;
+const PortBackend Dummy = {PortDriverKind::None, "dummy", DummyRead, DummyWrite, nullptr};
 
-PortDriverKind Kind = PortDriverKind::None;
+// The installed back-end. The access path calls the active pair (port_access.h),
+// which is this back-end's pair itself or, while tracing, the echoing pair around it.
+PortBackend Installed = Dummy;
+bool Trace = false;
+// How to give back what the last selection holds, until the close.
+void (*HeldRelease)() = nullptr;
+
 PortReadRoutine AttachedRead = nullptr;
 PortWriteRoutine AttachedWrite = nullptr;
+std::string Device;  // the ppdev device the user named, or empty
 
 // Which operating-system back-ends OpenPortDriver may try. Tests switch the real
 // system off (ResetPortForTest) or put a scripted one in its place.
@@ -42,34 +45,45 @@ LinuxPortOs* TestLinuxOs = nullptr;
 #endif
 
 std::uint8_t TracedRead(std::uint16_t port) {
-    const std::uint8_t value = ReadRoutine(port);
+    const std::uint8_t value = Installed.read(port);
     std::printf("trace input addr %x data %x\n", static_cast<unsigned>(port),
                 static_cast<unsigned>(value));
     return value;
 }
 
 void TracedWrite(std::uint16_t port, std::uint8_t value) {
-    WriteRoutine(port, value);
+    Installed.write(port, value);
     std::printf("trace output addr %x data %x\n", static_cast<unsigned>(port),
                 static_cast<unsigned>(value));
 }
 
 void UpdateActivePair() {
-    port_detail::ActiveRead = Trace ? TracedRead : ReadRoutine;
-    port_detail::ActiveWrite = Trace ? TracedWrite : WriteRoutine;
+    port_detail::ActiveRead = Trace ? TracedRead : Installed.read;
+    port_detail::ActiveWrite = Trace ? TracedWrite : Installed.write;
 }
 
-bool OpenPlatformBackend() {
+void Install(const PortBackend& backend) {
+    Installed = backend;
+    UpdateActivePair();
+}
+
+void ReleaseHeld() {
+    const auto release = HeldRelease;
+    HeldRelease = nullptr;
+    if (release != nullptr) release();
+}
+
+PortBackend SelectPlatformBackend([[maybe_unused]] std::uint16_t base) {
     switch (Platform) {
         case PlatformMode::Off:
-            return false;
+            return {};
         case PlatformMode::Windows:
             return SelectWindowsBackend(*TestWinOs);
         case PlatformMode::Linux:
 #if defined(__linux__)
-            return SelectLinuxBackend(*TestLinuxOs);
+            return SelectLinuxBackend(*TestLinuxOs, base, Device);
 #else
-            return false;
+            return {};
 #endif
         case PlatformMode::Real:
             break;
@@ -77,17 +91,9 @@ bool OpenPlatformBackend() {
 #if defined(_WIN32)
     return SelectWindowsBackend(RealWinPortOs());
 #elif defined(__linux__)
-    return SelectLinuxBackend(RealLinuxPortOs());
+    return SelectLinuxBackend(RealLinuxPortOs(), base, Device);
 #else
-    return false;
-#endif
-}
-
-// Each release uses the system it acquired with, and does nothing when it holds nothing.
-void ReleasePlatformBackend() {
-    ReleaseWindowsBackend();
-#if defined(__linux__)
-    ReleaseLinuxBackend();
+    return {};
 #endif
 }
 
@@ -98,17 +104,6 @@ PortReadRoutine ActiveRead = DummyRead;
 PortWriteRoutine ActiveWrite = DummyWrite;
 }  // namespace port_detail
 
-void InstallPortBackend(PortDriverKind kind, PortReadRoutine read, PortWriteRoutine write) {
-    Kind = kind;
-    ReadRoutine = read;
-    WriteRoutine = write;
-    UpdateActivePair();
-}
-
-void InstallDummyPort() {
-    InstallPortBackend(PortDriverKind::None, DummyRead, DummyWrite);
-}
-
 std::uint8_t PortRead(std::uint16_t port) {
     return PortReadInline(port);
 }
@@ -117,44 +112,40 @@ void PortWrite(std::uint16_t port, std::uint8_t value) {
     PortWriteInline(port, value);
 }
 
-bool OpenPortDriver() {
-    InstallDummyPort();
+bool OpenPortDriver(std::uint16_t base) {
+    Install(Dummy);
     if (AttachedRead != nullptr) {
         // The simulated board stands in for the cable: hold no device meanwhile.
-        ReleasePlatformBackend();
-        InstallPortBackend(PortDriverKind::Simulated, AttachedRead, AttachedWrite);
+        ReleaseHeld();
+        Install(
+            {PortDriverKind::Simulated, "simulated board", AttachedRead, AttachedWrite, nullptr});
         return true;
     }
-    return OpenPlatformBackend();
+    // Each selection gives back its own earlier holdings as its steps require; only
+    // what another system still holds is released here.
+    const PortBackend chosen = SelectPlatformBackend(base);
+    if (HeldRelease != chosen.release) ReleaseHeld();
+    HeldRelease = chosen.release;
+    if (chosen.read == nullptr || chosen.write == nullptr) return false;
+    Install(chosen);
+    return true;
 }
 
 void ClosePortDriver() {
-    ReleasePlatformBackend();
-    InstallDummyPort();
+    ReleaseHeld();
+    Install(Dummy);
 }
 
 PortDriverKind GetPortDriverKind() {
-    return Kind;
+    return Installed.kind;
 }
 
-const char* PortDriverKindName(PortDriverKind kind) {
-    switch (kind) {
-        case PortDriverKind::None:
-            return "dummy";
-        case PortDriverKind::Direct9x:
-            return "direct port I/O (Windows 9x)";
-        case PortDriverKind::GiveIo:
-            return "giveio";
-        case PortDriverKind::PciDebug:
-            return "PCIDEBUG.DLL";
-        case PortDriverKind::Simulated:
-            return "simulated board";
-        case PortDriverKind::Ppdev:
-            return "ppdev";
-        case PortDriverKind::DirectIo:
-            return "direct port I/O (ioperm)";
-    }
-    return "unknown";
+const char* GetPortDriverName() {
+    return Installed.name;
+}
+
+void SetPortDevice(const char* path) {
+    Device = path != nullptr ? path : "";
 }
 
 void AttachSimulatedPort(PortReadRoutine read, PortWriteRoutine write) {
@@ -177,15 +168,17 @@ void ResetPortForTest() {
 #endif
     TestWinOs = nullptr;
     Platform = PlatformMode::Off;
+    HeldRelease = nullptr;
     AttachedRead = nullptr;
     AttachedWrite = nullptr;
+    Device.clear();
     Trace = false;
-    InstallDummyPort();
+    Install(Dummy);
 }
 
 void InstallPortPairForTest(PortReadRoutine read, PortWriteRoutine write) {
     // A recording pair is not the dummy, whatever it records.
-    InstallPortBackend(PortDriverKind::Simulated, read, write);
+    Install({PortDriverKind::Simulated, "test pair", read, write, nullptr});
 }
 
 void UseWindowsPortOsForTest(WinPortOs* os) {

@@ -21,13 +21,30 @@ enum class PortDriverKind {
 using PortReadRoutine = std::uint8_t (*)(std::uint16_t port);
 using PortWriteRoutine = void (*)(std::uint16_t port, std::uint8_t value);
 
-// Chooses and installs a back-end. True when one other than the dummy is installed.
-bool OpenPortDriver();
+// One back-end as a selection hands it to OpenPortDriver, which alone installs it.
+struct PortBackend {
+    PortDriverKind kind = PortDriverKind::None;
+    const char* name = "dummy";
+    // Null when the selection found nothing usable: the dummy stays installed.
+    PortReadRoutine read = nullptr;
+    PortWriteRoutine write = nullptr;
+    // Gives back what the selection holds (also after a refusal); null when nothing.
+    void (*release)() = nullptr;
+};
+
+// Chooses and installs a back-end for the printer port at base (0x378, 0x278 or 0x3BC).
+// True when one other than the dummy is installed. Never waits much more than a second
+// for a port that another driver holds.
+bool OpenPortDriver(std::uint16_t base);
 // Releases what OpenPortDriver acquired and installs the dummy again.
 void ClosePortDriver();
-// Which back-end is installed now.
+// Which back-end is installed now, and its name for people.
 PortDriverKind GetPortDriverKind();
-const char* PortDriverKindName(PortDriverKind kind);
+const char* GetPortDriverName();
+
+// Linux: every later OpenPortDriver claims this ppdev device (e.g. "/dev/parport2", a card
+// at any address) for whatever base it is given. Empty: the device at that base.
+void SetPortDevice(const char* path);
 
 std::uint8_t PortRead(std::uint16_t port);
 void PortWrite(std::uint16_t port, std::uint8_t value);

@@ -46,21 +46,16 @@ class Win32PortOs final : public WinPortOs {
     }
 
     Handle LoadPciDebug() override {
-        // Search the application, system and added folders but never the current
-        // directory, where anyone could plant a library of that name.
-        HMODULE library = LoadLibraryExA("PCIDEBUG.DLL", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-        if (library == nullptr && GetLastError() == ERROR_INVALID_PARAMETER) {
-            // Systems without the search flags: take the current directory out of the
-            // search path where the system can (looked up, as the 9x line lacks it),
-            // then load by the bare name.
-            using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-            const auto setDllDirectory =
-                reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void (*)()>(
-                    GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDllDirectoryA")));
-            if (setDllDirectory != nullptr) setDllDirectory("");
-            library = LoadLibraryA("PCIDEBUG.DLL");
-        }
-        return library;
+        // The bare name keeps the system's search order (the program's folder, the
+        // system and Windows folders, PATH), where the library is installed. An empty
+        // DLL directory takes out only the current directory, where anyone could plant
+        // a library of that name. Looked up: systems before XP SP1 lack the call.
+        using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
+        const auto setDllDirectory =
+            reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void (*)()>(
+                GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDllDirectoryA")));
+        if (setDllDirectory != nullptr) setDllDirectory("");
+        return LoadLibraryA("PCIDEBUG.DLL");
     }
 
     void FreePciDebug(Handle library) override {

@@ -1,7 +1,5 @@
 #include "port/win_select.h"
 
-#include "port/port_internal.h"
-
 namespace {
 
 // Held from an OpenPortDriver to its ClosePortDriver. Os is the system that gave them.
@@ -39,14 +37,14 @@ void CloseDevice() {
 
 }  // namespace
 
-bool SelectWindowsBackend(WinPortOs& os) {
-    InstallDummyPort();
-
+PortBackend SelectWindowsBackend(WinPortOs& os) {
     // The 9x line lets any process execute the port instructions.
     if (!os.IsNtPlatform()) {
-        InstallPortBackend(PortDriverKind::Direct9x, os.DirectRead(), os.DirectWrite());
-        return true;
+        return {PortDriverKind::Direct9x, "direct port I/O (Windows 9x)", os.DirectRead(),
+                os.DirectWrite(), ReleaseWindowsBackend};
     }
+    const PortBackend none = {PortDriverKind::None, "dummy", nullptr, nullptr,
+                              ReleaseWindowsBackend};
 
     // Handles from an earlier open belong to the system that gave them.
     if (Os != &os) {
@@ -59,25 +57,25 @@ bool SelectWindowsBackend(WinPortOs& os) {
     CloseDevice();
     DeviceHandle = os.OpenGiveIo();
     if (DeviceHandle != nullptr) {
-        InstallPortBackend(PortDriverKind::GiveIo, os.DirectRead(), os.DirectWrite());
-        return true;
+        return {PortDriverKind::GiveIo, "giveio", os.DirectRead(), os.DirectWrite(),
+                ReleaseWindowsBackend};
     }
 
     UnloadLibrary();
     LibraryHandle = os.LoadPciDebug();
-    if (LibraryHandle == nullptr) return false;
+    if (LibraryHandle == nullptr) return none;
 
     // A refused library stays loaded until the close or the next open.
     GetDllStatusEntry = os.FindExport(LibraryHandle, "getdllstatus");
-    if (GetDllStatusEntry == nullptr) return false;
+    if (GetDllStatusEntry == nullptr) return none;
     IoReadCharEntry = os.FindExport(LibraryHandle, "_IoReadChar");
-    if (IoReadCharEntry == nullptr) return false;
+    if (IoReadCharEntry == nullptr) return none;
     IoWriteCharEntry = os.FindExport(LibraryHandle, "_IoWriteChar");
-    if (IoWriteCharEntry == nullptr) return false;
-    if (os.CallGetDllStatus(GetDllStatusEntry) != 0) return false;
+    if (IoWriteCharEntry == nullptr) return none;
+    if (os.CallGetDllStatus(GetDllStatusEntry) != 0) return none;
 
-    InstallPortBackend(PortDriverKind::PciDebug, PciDebugRead, PciDebugWrite);
-    return true;
+    return {PortDriverKind::PciDebug, "PCIDEBUG.DLL", PciDebugRead, PciDebugWrite,
+            ReleaseWindowsBackend};
 }
 
 void ReleaseWindowsBackend() {

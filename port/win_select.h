@@ -18,7 +18,8 @@ class WinPortOs {
     // CreateFileA("\\.\giveio"); null when the device is absent or refused.
     virtual Handle OpenGiveIo() = 0;
     virtual void CloseDevice(Handle device) = 0;
-    // PCIDEBUG.DLL by bare name, never from the current directory; null when not loaded.
+    // PCIDEBUG.DLL by bare name in the system's search order, with the current directory
+    // taken out of it; null when not loaded.
     virtual Handle LoadPciDebug() = 0;
     virtual void FreePciDebug(Handle library) = 0;
     // GetProcAddress; null when the library lacks the export.
@@ -32,9 +33,9 @@ class WinPortOs {
     virtual PortWriteRoutine DirectWrite() = 0;
 };
 
-// Installs the dummy, then the first of: 9x direct, giveio, PCIDEBUG.DLL. True when one
-// of these is installed. Keeps the device and library handles for ReleaseWindowsBackend.
-bool SelectWindowsBackend(WinPortOs& os);
+// The first of: 9x direct, giveio, PCIDEBUG.DLL; without routines when none is usable.
+// Keeps the device and library handles; the descriptor's release is ReleaseWindowsBackend.
+PortBackend SelectWindowsBackend(WinPortOs& os);
 // Unloads the library and closes the device if held, through the system that opened them.
 void ReleaseWindowsBackend();
 // Drops the handles without calling the system (the scripted one may be gone).

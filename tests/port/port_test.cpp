@@ -99,63 +99,51 @@ TEST_F(PortTest, CloseWithNothingOpenLeavesTheDummy) {
 }
 
 TEST_F(PortTest, AttachedPairIsChosenOnEveryOpenUntilDetached) {
-    EXPECT_FALSE(OpenPortDriver());  // no system back-end in tests, nothing attached
+    EXPECT_FALSE(OpenPortDriver(0x378));  // no system back-end in tests, nothing attached
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 
     AttachSimulatedPort(RecordingRead, RecordingWrite);
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);  // attaching installs nothing
-    ASSERT_TRUE(OpenPortDriver());
+    EXPECT_STREQ(GetPortDriverName(), "dummy");
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::Simulated);
+    EXPECT_STREQ(GetPortDriverName(), "simulated board");
     PortWrite(0x378, 5);
     EXPECT_EQ(Accesses, (std::vector<std::string>{"w 888 5"}));
 
     ClosePortDriver();  // uninstalls, but the attachment stays
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::Simulated);
 
     AttachSimulatedPort(OtherRead, OtherWrite);  // a new pair from the next open on
     EXPECT_EQ(PortRead(0x379), 0xDC);            // (0x379 ^ 0xA5) in 8 bits
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(PortRead(0x379), 0x42);
 
     AttachSimulatedPort(nullptr, nullptr);
     ClosePortDriver();
-    EXPECT_FALSE(OpenPortDriver());
+    EXPECT_FALSE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
 
 TEST_F(PortTest, HalfAPairDetaches) {
     AttachSimulatedPort(RecordingRead, RecordingWrite);
     AttachSimulatedPort(RecordingRead, nullptr);
-    EXPECT_FALSE(OpenPortDriver());
+    EXPECT_FALSE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
 
 TEST_F(PortTest, ResetRestoresProgramStart) {
     AttachSimulatedPort(RecordingRead, RecordingWrite);
     SetPortTrace(true);
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     ResetPortForTest();
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     testing::internal::CaptureStdout();
     PortRead(0x378);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "dummy input addr 378\n");  // no trace
-    EXPECT_FALSE(OpenPortDriver());                                               // detached
-}
-
-TEST_F(PortTest, EveryKindHasItsOwnName) {
-    const PortDriverKind kinds[] = {PortDriverKind::None,      PortDriverKind::Direct9x,
-                                    PortDriverKind::GiveIo,    PortDriverKind::PciDebug,
-                                    PortDriverKind::Simulated, PortDriverKind::Ppdev,
-                                    PortDriverKind::DirectIo};
-    std::vector<std::string> names;
-    for (PortDriverKind kind : kinds) {
-        const std::string name = PortDriverKindName(kind);
-        EXPECT_FALSE(name.empty());
-        for (const std::string& other : names) EXPECT_NE(name, other);
-        names.push_back(name);
-    }
+    EXPECT_FALSE(OpenPortDriver(0x378));                                          // detached
 }
 
 }  // namespace

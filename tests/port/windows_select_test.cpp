@@ -126,8 +126,9 @@ class WindowsSelectTest : public ::testing::Test {
 TEST_F(WindowsSelectTest, NineXLineUsesThePortInstructionsAndNothingElse) {
     os.nt = false;
     os.giveio = true;  // present, yet the 9x line never looks
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::Direct9x);
+    EXPECT_STREQ(GetPortDriverName(), "direct port I/O (Windows 9x)");
     EXPECT_EQ(PortRead(0x379), 0x5A);
     PortWrite(0x378, 0x14);
     EXPECT_EQ(Take(), (Strings{"version", "in 889", "out 888 20"}));
@@ -138,8 +139,9 @@ TEST_F(WindowsSelectTest, NineXLineUsesThePortInstructionsAndNothingElse) {
 
 TEST_F(WindowsSelectTest, NtLineWithGiveIoUsesThePortInstructions) {
     os.giveio = true;
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::GiveIo);
+    EXPECT_STREQ(GetPortDriverName(), "giveio");
     EXPECT_EQ(PortRead(0x379), 0x5A);
     EXPECT_EQ(Take(), (Strings{"version", "open giveio", "in 889"}));
     EXPECT_EQ(os.devicesOpen, 1);
@@ -150,16 +152,16 @@ TEST_F(WindowsSelectTest, NtLineWithGiveIoUsesThePortInstructions) {
 
 TEST_F(WindowsSelectTest, SecondOpenClosesTheDeviceBeforeOpeningItAgain) {
     os.giveio = true;
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     Take();
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(Take(), (Strings{"version", "close giveio", "open giveio"}));
     EXPECT_EQ(os.devicesOpen, 1);
 }
 
 TEST_F(WindowsSelectTest, RefusedLibraryStaysLoadedUntilTheNextOpenOrClose) {
     os.dllStatus = 1;
-    EXPECT_FALSE(OpenPortDriver());
+    EXPECT_FALSE(OpenPortDriver(0x378));
     EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load", "find getdllstatus",
                                "find _IoReadChar", "find _IoWriteChar", "getdllstatus"}));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
@@ -168,7 +170,7 @@ TEST_F(WindowsSelectTest, RefusedLibraryStaysLoadedUntilTheNextOpenOrClose) {
     EXPECT_EQ(DummyReadLine(0x378), "dummy input addr 378\n");
     EXPECT_EQ(Take(), Strings{});
 
-    EXPECT_FALSE(OpenPortDriver());  // unloads before loading again
+    EXPECT_FALSE(OpenPortDriver(0x378));  // unloads before loading again
     const Strings again = Take();
     ASSERT_GE(again.size(), 4u);
     EXPECT_EQ((Strings{again.begin(), again.begin() + 4}),
@@ -183,10 +185,10 @@ TEST_F(WindowsSelectTest, RefusedLibraryStaysLoadedUntilTheNextOpenOrClose) {
 
 TEST_F(WindowsSelectTest, GiveIoFoundLaterLeavesARefusedLibraryLoadedUntilClose) {
     os.dllStatus = 1;
-    EXPECT_FALSE(OpenPortDriver());
+    EXPECT_FALSE(OpenPortDriver(0x378));
     os.giveio = true;  // the driver was installed meanwhile
     Take();
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::GiveIo);
     EXPECT_EQ(Take(), (Strings{"version", "open giveio"}));
     EXPECT_EQ(os.librariesLoaded, 1);
@@ -197,8 +199,9 @@ TEST_F(WindowsSelectTest, GiveIoFoundLaterLeavesARefusedLibraryLoadedUntilClose)
 }
 
 TEST_F(WindowsSelectTest, ReadyLibraryServesThePortUntilClose) {
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::PciDebug);
+    EXPECT_STREQ(GetPortDriverName(), "PCIDEBUG.DLL");
     Take();
     EXPECT_EQ(PortRead(0x379), 0x96);  // the low byte of the 32-bit result
     PortWrite(0x378, 0x14);
@@ -222,7 +225,7 @@ class MissingExportTest : public WindowsSelectTest,
 TEST_P(MissingExportTest, RefusesAndKeepsTheLibrary) {
     const MissingExport& c = GetParam();
     std::erase(os.exports, c.name);
-    EXPECT_FALSE(OpenPortDriver());
+    EXPECT_FALSE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     const Strings events = Take();
     EXPECT_EQ(events.back(), std::string("find ") + c.name);  // stops there, status never asked
@@ -243,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(EachPosition, MissingExportTest,
 
 TEST_F(WindowsSelectTest, LoadFailureLeavesNoLibrary) {
     os.library = false;
-    EXPECT_FALSE(OpenPortDriver());
+    EXPECT_FALSE(OpenPortDriver(0x378));
     EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load"}));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     EXPECT_EQ(GetWindowsBackendStateForTest().library, nullptr);
@@ -265,10 +268,10 @@ void SimWrite(std::uint16_t, std::uint8_t) {}
 
 TEST_F(WindowsSelectTest, AttachedSimulatedBoardComesFirstAndHoldsNoDevice) {
     os.giveio = true;
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     Take();
     AttachSimulatedPort(SimRead, SimWrite);
-    ASSERT_TRUE(OpenPortDriver());
+    ASSERT_TRUE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::Simulated);
     EXPECT_EQ(Take(), Strings{"close giveio"});  // never asks the system
     EXPECT_EQ(PortRead(0x379), 0x10);
