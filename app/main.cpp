@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
             AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);
         }
         if (options.trace) SetPortTrace(true);
+        SetPortDevice(options.parport.toLocal8Bit().constData());
         TForm1 form;
         if (!options.xvcHost.empty())
             form.UseXvcCable(options.xvcHost, options.xvcPort, options.trace);

@@ -67,6 +67,11 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
     const QCommandLineOption trace(
         QStringLiteral("trace"),
         QStringLiteral("Echo every port access, or every XVC message, on standard output."));
+    const QCommandLineOption parport(
+        QStringLiteral("parport"),
+        QStringLiteral("Linux: use this printer port (/dev/parportN) at every Start, "
+                       "whatever base the port group shows: a card at any address."),
+        QStringLiteral("DEVICE"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"),
@@ -74,6 +79,7 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
     parser.addOption(simulate);
     parser.addOption(cable);
     parser.addOption(trace);
+    parser.addOption(parport);
     parser.addOption(help);
     parser.addOption(version);
 
@@ -135,5 +141,17 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
     options.simulate = !models.isEmpty();
     options.model = options.simulate ? models.last() : QString();
     options.trace = parser.isSet(trace);
+    options.parport = parser.isSet(parport) ? parser.values(parport).last() : QString();
+    if (parser.isSet(parport) && options.parport.isEmpty()) {
+        text = QStringLiteral("%1: --parport needs a device, e.g. /dev/parport0\n").arg(Program) +
+               tryHelp;
+        return CommandLineOutcome::Error;
+    }
+    if (!options.parport.isEmpty() && !cables.isEmpty()) {
+        text = QStringLiteral("%1: --parport names a printer port; it does not go with --cable\n")
+                   .arg(Program) +
+               tryHelp;
+        return CommandLineOutcome::Error;
+    }
     return CommandLineOutcome::Run;
 }

@@ -2,6 +2,7 @@
 //   --simulate[=MODEL]  attach the simulated board (default model first in the list)
 //   --cable xvc://HOST[:PORT]  reach the board through an XVC network cable
 //   --trace             echo every port access (or XVC message) on standard output
+//   --parport DEVICE    Linux: claim this ppdev device (/dev/parportN) at every Start
 //   --help, --version
 #pragma once
 
@@ -16,6 +17,7 @@ struct CommandLine {
     bool trace = false;
     std::string xvcHost;  // set when --cable names an XVC cable
     std::uint16_t xvcPort = 0;
+    QString parport;  // the ppdev device to claim, or empty for the one at the chosen base
 };
 
 enum class CommandLineOutcome {

@@ -87,13 +87,42 @@ TEST(CommandLineCable, TakesAnXvcAddressAndRefusesWhatIsNone) {
     }
 }
 
+TEST(CommandLineParport, NamesTheDeviceForEveryStart) {
+    const struct {
+        QStringList args;
+        CommandLineOutcome outcome;
+        QString parport;
+    } cases[] = {
+        {{}, O::Run, ""},
+        {{"--parport", "/dev/parport2"}, O::Run, "/dev/parport2"},
+        {{"--parport=/dev/parport1", "--trace"}, O::Run, "/dev/parport1"},
+        {{"--parport=/dev/parport0", "--parport=/dev/parport3"},
+         O::Run,
+         "/dev/parport3"},  // the last one wins
+        {{"--parport"}, O::Error, ""},
+        {{"--parport="}, O::Error, ""},
+        {{"--parport=/dev/parport0", "--cable=xvc://localhost"}, O::Error, ""},
+    };
+    for (const auto& c : cases) {
+        CommandLine options;
+        QString text;
+        EXPECT_EQ(ParseCommandLine(QStringList{"lamero"} + c.args, options, text), c.outcome)
+            << c.args.join(' ').toStdString();
+        if (c.outcome == O::Run) {
+            EXPECT_EQ(options.parport, c.parport);
+        } else {
+            EXPECT_TRUE(text.contains("parport")) << text.toStdString();
+        }
+    }
+}
+
 TEST(CommandLineText, HelpListsTheOptionsAndEveryModel) {
     CommandLine options;
     QString text;
     ASSERT_EQ(ParseCommandLine({"lamero", "--help"}, options, text), CommandLineOutcome::Exit);
     EXPECT_TRUE(text.startsWith("Usage: lamero [options]")) << text.toStdString();
-    for (const char* option :
-         {"--simulate[=MODEL]", "--cable <xvc://HOST[:PORT]>", "--trace", "--help", "--version"})
+    for (const char* option : {"--simulate[=MODEL]", "--cable <xvc://HOST[:PORT]>", "--trace",
+                               "--parport <DEVICE>", "/dev/parportN", "--help", "--version"})
         EXPECT_TRUE(text.contains(option)) << option;
     for (const sim::ModelInfo& m : sim::Models())
         EXPECT_TRUE(text.contains(QString::fromStdString(m.name))) << m.name;
