@@ -42,7 +42,7 @@ class DetectTest : public RecordingBoardTest {
 
 TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
     struct Case {
-        const char* name;
+        std::string name;
         std::uint32_t id;
         std::uint32_t status;
         bool result;
@@ -50,16 +50,8 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
         int ir, dr;         // lengths left behind (start: 14, 25)
         std::size_t scans;  // identification, plus USER1 and status when alive is asked
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"stuck low: unsupported", 0, 0, false, {UnsupportedBox, NoDevice}, 14, 25, 1},
-        {"a zero at bit 31",
-         0x7FFFFFFF & (OnesFrom14 | XcfIr | FpgaDone),
-         0,
-         false,
-         {UnsupportedBox, NoDevice},
-         14,
-         25,
-         1},
         {"stuck high: wiring and power", 0xFFFFFFFF, 0, false, {WiringBox, NoDevice}, 14, 25, 1},
         {"bit 0 reads 0",
          OnesFrom14 | XcfIr | (FpgaDone & ~1u),
@@ -107,6 +99,15 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
          14,
          25,
          3},
+        // Bits 8-13 are the XCF's own capture bits past its 1, 0: never examined.
+        {"xcf, capture bits 8-13 set",
+         OnesFrom14 | (0x3Fu << 8) | XcfIr | FpgaDone,
+         Alive,
+         true,
+         {"status Spartan3とXCFが見つかりました"},
+         14,
+         25,
+         3},
         {"FPGA alone, working and busy",
          OnesFrom6 | FpgaDone,
          0x800000 | Alive,
@@ -116,6 +117,18 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
          24,
          3},
     };
+    // Every bit past the longest chain's instruction is a one shifted in at TDI: a zero
+    // in any of them is a chain this program does not know.
+    for (int bit = 14; bit < 32; ++bit) {
+        cases.push_back({"a zero at bit " + std::to_string(bit),
+                         (OnesFrom14 | XcfIr | FpgaDone) & ~(1u << bit),
+                         Alive,
+                         false,
+                         {UnsupportedBox, NoDevice},
+                         14,
+                         25,
+                         1});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();

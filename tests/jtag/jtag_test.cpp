@@ -89,25 +89,41 @@ TEST_F(JtagTest, SetTdiWritesOnlyWhenTheLevelChanges) {
     SelectClean();
     SetTdi(1);
     SetTdi(1);
-    SetTdi(0);
     SetTdi(2);  // compared as a whole integer: a different non-zero level writes again
-    EXPECT_EQ(recording::Writes(), (std::vector<std::uint8_t>{0x11, 0x10, 0x11}));
+    SetTdi(0);
+    SetTdi(2);
+    EXPECT_EQ(recording::Writes(), (std::vector<std::uint8_t>{0x11, 0x11, 0x10, 0x11}));
     // SetTms writes even when the bit does not change.
     SetTms(0);
     SetTms(0);
-    EXPECT_EQ(recording::Writes().size(), 5u);
+    EXPECT_EQ(recording::Writes().size(), 6u);
 }
 
 TEST_F(JtagTest, SelectingAnotherPortMakesTheNextTdiLevelReachTheRegister) {
-    // TDI high was last driven on 0x278; 0x378's register still holds TDI low. Without
-    // forgetting the level, SetTdi(1) would write nothing and the board would see 0.
-    SelectParallelPort(0x278);
-    SetTdi(1);
-    recording::DataReadback = 0x10;
-    SelectParallelPort(0x378);
-    recording::Log.clear();
-    SetTdi(1);
-    EXPECT_EQ(recording::Log, (std::vector<Access>{{'w', 0x378, 0x11}}));
+    // The level last driven on 0x278 says nothing about what 0x378's register holds: the
+    // first SetTdi after a selection writes whatever level it drives, or the board would
+    // see the register's old level.
+    const struct {
+        int drivenBefore;
+        std::uint8_t registerHolds;
+        int level;
+        std::uint8_t written;
+    } cases[] = {
+        {1, 0x10, 1, 0x11},  // register holds TDI low, the first bit is 1
+        {0, 0x11, 0, 0x10},  // register holds TDI high, the first bit is 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        ResetJtagForTest();
+        recording::Install();
+        SelectParallelPort(0x278);
+        SetTdi(c.drivenBefore);
+        recording::DataReadback = c.registerHolds;
+        SelectParallelPort(0x378);
+        recording::Log.clear();
+        SetTdi(c.level);
+        EXPECT_EQ(recording::Log, (std::vector<Access>{{'w', 0x378, c.written}}));
+    }
 }
 
 TEST_F(JtagTest, ReadTdoTestsStatusBit4Only) {
