@@ -110,22 +110,19 @@ std::string OpenFailure(const std::string& path, int error) {
 // The kernel lends a port to one driver at a time; it refuses the claim (EBUSY, or ENXIO
 // when another driver took the port for itself alone) or makes it wait.
 std::string ClaimFailure(const std::string& path, int number, int error) {
-    const bool busy = error == ETIMEDOUT || error == EBUSY || error == ENXIO;
     std::string line = "ppdev: " + path + ": PPCLAIM: ";
     line += error == ETIMEDOUT
-                ? "the port is busy, still held after " + std::to_string(ClaimBoundMs / 1000) + " s"
+                ? "the port is still busy after " + std::to_string(ClaimBoundMs / 1000) + " s"
                 : std::strerror(error);
-    if (!busy) return line;
+    if (error != ETIMEDOUT && error != EBUSY && error != ENXIO) return line;
     const std::string holder = Holder(number);
     if (holder.compare(0, 2, "lp") == 0)
-        return line + ", by " + holder +
-               " (the printer driver); wait for the print to end, or unload it (sudo "
-               "modprobe -r lp)";
+        return line + "; the printer driver (" + holder +
+               ") holds it: wait for the print to end, or unload it (sudo modprobe -r lp)";
     if (holder.compare(0, 5, "ppdev") == 0)
-        return line + ", by " + holder +
-               " (another program: a second lamero, a JTAG tool); close it and press Start "
-               "again";
-    if (!holder.empty()) return line + ", by " + holder + "; stop it and press Start again";
+        return line + "; another program (" + holder +
+               ") holds it, a second lamero or a JTAG tool: close it and press Start again";
+    if (!holder.empty()) return line + "; " + holder + " holds it: stop it and press Start again";
     return line +
            "; close what uses it (a second lamero, a JTAG tool, the printer driver lp) and "
            "press Start again";

@@ -366,23 +366,23 @@ const PpdevFailure PpdevFailures[] = {
          os.AddParport(0, 888);
          os.HeldBy(0, "lp0");
      },
-     "ppdev: /dev/parport0: PPCLAIM: the port is busy, still held after 1 s, by lp0 (the "
-     "printer driver); wait for the print to end, or unload it (sudo modprobe -r lp)",
+     "ppdev: /dev/parport0: PPCLAIM: the port is still busy after 1 s; the printer driver "
+     "(lp0) holds it: wait for the print to end, or unload it (sudo modprobe -r lp)",
      false},
     {"BusyWithAnotherProgram",
      [](FakeLinux& os) {
          os.AddParport(2, 888);
          os.HeldBy(2, "ppdev2");
      },
-     "ppdev: /dev/parport2: PPCLAIM: the port is busy, still held after 1 s, by ppdev2 "
-     "(another program: a second lamero, a JTAG tool); close it and press Start again",
+     "ppdev: /dev/parport2: PPCLAIM: the port is still busy after 1 s; another program "
+     "(ppdev2) holds it, a second lamero or a JTAG tool: close it and press Start again",
      false},
     {"BusyWithAnotherDriver",
      [](FakeLinux& os) {
          os.AddParport(0, 888);
          os.HeldBy(0, "tpm_tis");
      },
-     "ppdev: /dev/parport0: PPCLAIM: the port is busy, still held after 1 s, by tpm_tis; stop "
+     "ppdev: /dev/parport0: PPCLAIM: the port is still busy after 1 s; tpm_tis holds it: stop "
      "it and press Start again",
      false},
     {"BusyHolderGoneSince",
@@ -390,8 +390,8 @@ const PpdevFailure PpdevFailures[] = {
          os.AddParport(0, 888);
          os.HeldBy(0, "none");
      },
-     "ppdev: /dev/parport0: PPCLAIM: the port is busy, still held after 1 s; close what uses "
-     "it (a second lamero, a JTAG tool, the printer driver lp) and press Start again",
+     "ppdev: /dev/parport0: PPCLAIM: the port is still busy after 1 s; close what uses it (a "
+     "second lamero, a JTAG tool, the printer driver lp) and press Start again",
      false},
     {"TakenExclusively",
      [](FakeLinux& os) {
@@ -466,8 +466,8 @@ TEST_F(LinuxSelectTest, NamedDeviceFailuresNeverFallBack) {
          "ppdev: /dev/parport5: No such file or directory; load the ppdev module (sudo modprobe "
          "ppdev)\n"},
         {[](FakeLinux& os) { os.HeldBy(5, "lp5"); },
-         "ppdev: /dev/parport5: PPCLAIM: the port is busy, still held after 1 s, by lp5 (the "
-         "printer driver); wait for the print to end, or unload it (sudo modprobe -r lp)\n"},
+         "ppdev: /dev/parport5: PPCLAIM: the port is still busy after 1 s; the printer driver "
+         "(lp5) holds it: wait for the print to end, or unload it (sudo modprobe -r lp)\n"},
     };
     SetPortDevice("/dev/parport5");
     for (const auto& c : cases) {
