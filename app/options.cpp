@@ -147,9 +147,10 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
                tryHelp;
         return CommandLineOutcome::Error;
     }
-    if (!options.parport.isEmpty() && !cables.isEmpty()) {
-        text = QStringLiteral("%1: --parport names a printer port; it does not go with --cable\n")
-                   .arg(Program) +
+    if (!options.parport.isEmpty() && (!cables.isEmpty() || options.simulate)) {
+        text = QStringLiteral("%1: --parport names a printer port; it does not go with %2\n")
+                   .arg(Program, cables.isEmpty() ? QStringLiteral("--simulate")
+                                                  : QStringLiteral("--cable")) +
                tryHelp;
         return CommandLineOutcome::Error;
     }

@@ -102,6 +102,7 @@ TEST(CommandLineParport, NamesTheDeviceForEveryStart) {
         {{"--parport"}, O::Error, ""},
         {{"--parport="}, O::Error, ""},
         {{"--parport=/dev/parport0", "--cable=xvc://localhost"}, O::Error, ""},
+        {{"--simulate", "--parport=/dev/parport0"}, O::Error, ""},  // the board replaces the port
     };
     for (const auto& c : cases) {
         CommandLine options;
