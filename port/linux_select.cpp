@@ -75,7 +75,7 @@ std::string DevicePath(int number) {
 // The number N of a name "parportN" (a /proc entry or a device's file name), or -1.
 int ParportNumber(const std::string& name) {
     const std::string prefix = "parport";
-    const std::size_t at = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    const std::size_t at = name.find_last_of('/') + 1;  // npos + 1 is 0: no folder
     if (name.size() <= at + prefix.size() || name.compare(at, prefix.size(), prefix) != 0)
         return -1;
     int number = 0;
