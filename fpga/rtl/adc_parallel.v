@@ -1,0 +1,44 @@
+// A converter with a conversion-start pin and a parallel 16-bit output, behind the
+// design's converter port: `convert` pulses CONVST low for a few clocks, and the word on
+// the data pins is taken once the conversion time has passed. Another converter (a
+// serial one, say) is another module with the same convert/ready/sample side.
+module adc_parallel #(
+    parameter CONVST_CLOCKS = 4,       // CONVST low time: 80 ns at 50 MHz
+    parameter CONVERSION_CLOCKS = 200  // CONVST to valid data: 4 us at 50 MHz
+) (
+    input  wire        clk,
+    input  wire        convert,
+    output reg         ready,
+    output reg  [15:0] sample,
+    output reg         adc_convst_n,
+    input  wire [15:0] adc_data        // two's complement
+);
+    localparam COUNT_BITS = $clog2(CONVERSION_CLOCKS + 1);
+    reg [COUNT_BITS-1:0] count;
+    reg                  converting;
+
+    initial begin
+        ready = 1'b0;
+        sample = 16'd0;
+        adc_convst_n = 1'b1;
+        count = 0;
+        converting = 1'b0;
+    end
+
+    always @(posedge clk) begin
+        ready <= 1'b0;
+        if (convert) begin
+            converting <= 1'b1;
+            count <= 0;
+            adc_convst_n <= 1'b0;
+        end else if (converting) begin
+            count <= count + 1'b1;
+            if (count == CONVST_CLOCKS - 1) adc_convst_n <= 1'b1;
+            if (count == CONVERSION_CLOCKS - 1) begin
+                converting <= 1'b0;
+                sample <= adc_data;
+                ready <= 1'b1;
+            end
+        end
+    end
+endmodule

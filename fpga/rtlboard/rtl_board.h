@@ -1,0 +1,54 @@
+// The FFT design's Verilog, run by Verilator on a simulated board: the JTAG chain (XCF
+// flash with an 8-bit IR, the configured FPGA with a 6-bit IR, DONE high), the design
+// behind USER1 and the converter fed with the simulated board's analog input.
+//
+// Time is counted in design clocks (50 MHz, 20 ns each) and advances only when the board
+// is clocked: a set number of design clocks per TCK cycle, or RunClocks().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace rtlboard {
+
+inline constexpr std::int64_t kNsPerDesignClock = 20;
+inline constexpr std::uint32_t kXcfIdcode = 0x05045093u;
+inline constexpr std::uint32_t kFpgaIdcode = 0x01414093u;
+
+// The design needs about six design clocks between an Update-DR and the next Capture-DR,
+// which come at least 2.5 TCK cycles apart, so TCK may run at up to a third of the
+// design clock.
+inline constexpr int kMinClocksPerTck = 3;
+inline constexpr int kDefaultClocksPerTck = 4;
+
+class RtlBoard {
+  public:
+    // clocksPerTck below kMinClocksPerTck is raised to it.
+    explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck);
+    ~RtlBoard();
+    RtlBoard(const RtlBoard&) = delete;
+    RtlBoard& operator=(const RtlBoard&) = delete;
+
+    // One TCK cycle: TMS and TDI set with TCK low, TDO sampled before the rising edge and
+    // returned, then the rising and falling edges, each followed by half of the design
+    // clocks of the cycle.
+    bool Cycle(bool tms, bool tdi);
+
+    // Runs the design clock alone, TCK held low.
+    void RunClocks(std::uint64_t count);
+
+    std::uint64_t Clocks() const { return clocks_; }
+    bool WithXcf() const { return withXcf_; }
+    // The design's busy flag, straight from the design (no scan).
+    bool Busy() const;
+
+  private:
+    struct Model;
+    std::unique_ptr<Model> model_;
+    bool withXcf_;
+    int clocksAfterRise_;
+    int clocksAfterFall_;
+    std::uint64_t clocks_ = 0;
+};
+
+}  // namespace rtlboard

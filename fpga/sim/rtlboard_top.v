@@ -1,0 +1,55 @@
+// The simulated board around the design: cable TDI -> XCF -> FPGA -> cable TDO (the
+// FPGA nearest TDO), the FPGA configured (DONE high) with the FFT design, and the
+// converter. Without the flash (with_xcf low) the cable drives the FPGA directly.
+module rtlboard_top (
+    input  wire clk,      // the design clock
+    input  wire with_xcf,
+    input  wire tck,
+    input  wire tms,
+    input  wire tdi,
+    output wire tdo,
+    output wire busy      // for measurements: the design's busy flag
+);
+    wire xcf_tdo;
+    /* verilator lint_off PINCONNECTEMPTY */
+    jtag_tap_model #(
+        .IR_BITS(8),
+        .IR_CAPTURE(8'b00000001),
+        .IDCODE_OPCODE(8'b11111110),
+        .USER1_OPCODE(8'b00000000),
+        .HAS_USER1(0),
+        .IDCODE(32'h05045093)
+    ) xcf (
+        .tck(tck), .tms(tms), .tdi(tdi), .tdo(xcf_tdo),
+        .user1_sel(), .user1_drck(), .user1_capture(), .user1_shift(), .user1_update(),
+        .user1_tdi(), .user1_tdo(1'b0)
+    );
+    /* verilator lint_on PINCONNECTEMPTY */
+
+    wire sel, drck, capture, shift, update, user1_tdi, user1_tdo;
+    // Capture-IR reads DONE (high: configured), INIT (high), then 0 0 0 1.
+    jtag_tap_model #(
+        .IR_BITS(6),
+        .IR_CAPTURE(6'b110001),
+        .IDCODE_OPCODE(6'b001001),
+        .USER1_OPCODE(6'b000010),
+        .HAS_USER1(1),
+        .IDCODE(32'h01414093)
+    ) fpga (
+        .tck(tck), .tms(tms), .tdi(with_xcf ? xcf_tdo : tdi), .tdo(tdo),
+        .user1_sel(sel), .user1_drck(drck), .user1_capture(capture), .user1_shift(shift),
+        .user1_update(update), .user1_tdi(user1_tdi), .user1_tdo(user1_tdo)
+    );
+
+    wire convert, ready;
+    wire [15:0] sample;
+    fft_core core (
+        .clk(clk),
+        .user1_drck(drck), .user1_sel(sel), .user1_capture(capture), .user1_shift(shift),
+        .user1_update(update), .user1_tdi(user1_tdi), .user1_tdo(user1_tdo),
+        .adc_convert(convert), .adc_ready(ready), .adc_sample(sample),
+        .busy(busy)
+    );
+
+    adc_model adc (.clk(clk), .convert(convert), .ready(ready), .sample(sample));
+endmodule
