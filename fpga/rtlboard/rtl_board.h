@@ -2,16 +2,20 @@
 // flash with an 8-bit IR, the configured FPGA with a 6-bit IR, DONE high), the design
 // behind USER1 and the converter fed with the simulated board's analog input.
 //
-// Time is counted in design clocks (50 MHz, 20 ns each) and advances only when the board
-// is clocked: a set number of design clocks per TCK cycle, or RunClocks().
+// Time is counted in design clocks and advances only when the board is clocked: a set
+// number of design clocks per TCK cycle, or RunClocks(). The simulated design clock is
+// 5 MHz (the FPGA's is 50 MHz), so that A/D frames at the low rates take a fraction of a
+// second of Verilator time.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "sim/server/jtag_target.h"
+
 namespace rtlboard {
 
-inline constexpr std::int64_t kNsPerDesignClock = 20;
+inline constexpr std::int64_t kNsPerDesignClock = 200;
 inline constexpr std::uint32_t kXcfIdcode = 0x05045093u;
 inline constexpr std::uint32_t kFpgaIdcode = 0x01414093u;
 
@@ -21,7 +25,7 @@ inline constexpr std::uint32_t kFpgaIdcode = 0x01414093u;
 inline constexpr int kMinClocksPerTck = 3;
 inline constexpr int kDefaultClocksPerTck = 4;
 
-class RtlBoard {
+class RtlBoard final : public simboard::JtagTarget {
   public:
     // clocksPerTck below kMinClocksPerTck is raised to it.
     explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck);
@@ -32,7 +36,7 @@ class RtlBoard {
     // One TCK cycle: TMS and TDI set with TCK low, TDO sampled before the rising edge and
     // returned, then the rising and falling edges, each followed by half of the design
     // clocks of the cycle.
-    bool Cycle(bool tms, bool tdi);
+    bool Cycle(bool tms, bool tdi) override;
 
     // Runs the design clock alone, TCK held low.
     void RunClocks(std::uint64_t count);

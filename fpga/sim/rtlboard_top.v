@@ -1,6 +1,11 @@
 // The simulated board around the design: cable TDI -> XCF -> FPGA -> cable TDO (the
 // FPGA nearest TDO), the FPGA configured (DONE high) with the FFT design, and the
 // converter. Without the flash (with_xcf low) the cable drives the FPGA directly.
+//
+// The design clock of this board is 5 MHz (50 clocks per 10 us), a tenth of the real
+// board's 50 MHz: Verilator runs about 13 million design clocks a second, and an A/D
+// frame at 1 kHz then takes 2.56 million of them instead of 25.6 million. Nothing in
+// the design depends on the clock's rate but the sampling timer, whose count this sets.
 module rtlboard_top (
     input  wire clk,      // the design clock
     input  wire with_xcf,
@@ -43,7 +48,9 @@ module rtlboard_top (
 
     wire convert, ready;
     wire [15:0] sample;
-    fft_core core (
+    fft_core #(
+        .CLOCKS_PER_10US(50)
+    ) core (
         .clk(clk),
         .user1_drck(drck), .user1_sel(sel), .user1_capture(capture), .user1_shift(shift),
         .user1_update(update), .user1_tdi(user1_tdi), .user1_tdo(user1_tdo),

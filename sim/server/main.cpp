@@ -10,18 +10,19 @@
 
 #include "sim/server/bitbang_cable.h"
 #include "sim/server/port_pins.h"
+#include "sim/server/server_options.h"
 #include "sim/server/socket_server.h"
 #include "sim/server/xvc_protocol.h"
 #include "sim/sim.h"
 
 namespace {
 
-// The port simboard.cfg connects to unless told otherwise, and the XVC protocol's own.
+using simboard::DefaultXvcPort;
+using simboard::MaxVectorBytes;
+using simboard::MinVectorBytes;
+
+// The port simboard.cfg connects to unless told otherwise.
 constexpr std::uint16_t DefaultPort = 3335;
-constexpr std::uint16_t DefaultXvcPort = 2542;
-// The shortest vector an XVC client can work with: a few bytes for TMS and TDI each.
-constexpr std::uint32_t MinVectorBytes = 2;
-constexpr std::uint32_t MaxVectorBytes = 1u << 24;
 
 volatile std::sig_atomic_t StopRequested = 0;
 
@@ -50,18 +51,6 @@ void PrintUsage(std::FILE* out) {
     for (const sim::ModelInfo& model : sim::Models()) {
         std::fprintf(out, "  %-14s %s\n", model.name.c_str(), model.description.c_str());
     }
-}
-
-bool ParsePort(std::string_view text, std::uint16_t& port) {
-    if (text.empty() || text.size() > 5) return false;
-    unsigned value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value > 65535) return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
 }
 
 int Fail(const std::string& message) {
@@ -98,18 +87,13 @@ int main(int argc, char** argv) {
         if (arg == "--model") {
             model = value;
         } else if (arg == "--port") {
-            if (!ParsePort(value, port)) return Fail("--port takes 0 to 65535");
+            if (!simboard::ParsePort(value, port)) return Fail("--port takes 0 to 65535");
             portGiven = true;
         } else if (arg == "--vector-bytes") {
-            const std::string text(value);
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || text[0] == '-' || n < MinVectorBytes ||
-                n > MaxVectorBytes) {
+            if (!simboard::ParseVectorBytes(value, vectorBytes)) {
                 return Fail("--vector-bytes takes " + std::to_string(MinVectorBytes) + " to " +
                             std::to_string(MaxVectorBytes));
             }
-            vectorBytes = static_cast<std::uint32_t>(n);
             vectorBytesGiven = true;
         } else {
             unixPath = value;

@@ -59,6 +59,9 @@ TEST(RtlAdcTest, TonesLandAtTheirBinsWithinOneDbOfSim) {
     const Case cases[] = {
         {"10 kHz, Hanning", 9, Hanning, {64, 160}},
         {"20 kHz, rectangular", 4, Rectangular, {32, 80}},
+        // Above fs / 2 the tones alias: 1250 Hz to 250 Hz, 3125 Hz to 125 Hz.
+        {"1 kHz, Hamming", 99, Hamming, {128, 64}},
+        {"100 kHz, Hanning", 0, Hanning, {6, 16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

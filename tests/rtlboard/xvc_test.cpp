@@ -1,0 +1,166 @@
+// lamero's own host side (the XVC cable, the chain detection, the USER1 protocol and the
+// program's coefficient tables and test frames) against lamero-rtlboard, and
+// openFPGALoader, an XVC client we did not write, detecting its chain.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "board/board.h"
+#include "board/board_testing.h"
+#include "board/detect.h"
+#include "dsp/tables.h"
+#include "dsp/testframe.h"
+#include "jtag/jtag.h"
+#include "jtag/jtag_testing.h"
+#include "jtag/xvc_cable.h"
+#include "sim/adc.h"
+#include "sim/transform.h"
+#include "tests/simboard/running_server.h"
+
+namespace {
+
+using simboard_test::ChildProcess;
+using simboard_test::StartServer;
+
+constexpr std::chrono::seconds Deadline(60);
+
+class Reporter final : public DetectionReporter {
+  public:
+    void ShowMessageBox(const std::string& text, const std::string&) override { boxes += text; }
+    void SetBoardStatus(const std::string& text) override { status = text; }
+    std::string boxes;
+    std::string status;
+};
+
+using Result = std::array<std::int16_t, 512>;
+
+Result SimResult(const std::int16_t* input, const CoefficientImage& coef) {
+    std::array<std::uint16_t, sim::kInputWords> in{};
+    std::array<std::uint16_t, sim::kCoefWords> c{};
+    for (int i = 0; i < sim::kInputWords; ++i) in[i] = static_cast<std::uint16_t>(input[i]);
+    for (int i = 0; i < sim::kCoefWords; ++i) c[i] = static_cast<std::uint16_t>(coef.Words()[i]);
+    std::array<std::uint16_t, sim::kOutputWords> out{};
+    sim::TransformFrame(in, c, out);
+    Result r{};
+    for (int i = 0; i < sim::kOutputWords; ++i) r[i] = static_cast<std::int16_t>(out[i]);
+    return r;
+}
+
+double BinDb(const Result& r, int bin) {
+    const double re = r[2 * bin] / 32768.0;
+    const double im = r[2 * bin + 1] / 32768.0;
+    return 10.0 * std::log10(re * re + im * im + 1e-30);
+}
+
+// A server of the model, lamero's XVC cable connected to it and the chain detected.
+class LameroOverXvc : public testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        ResetJtagForTest();
+        ResetBoardForTest();
+        server = StartServer({"--xvc", "--model", GetParam(), "--port", "0"});
+        ASSERT_NE(server.port, 0) << server.process->Output();
+        ASSERT_EQ(cable.Open("127.0.0.1", server.port), XvcFailure::None) << cable.FailureText();
+        UseCable(&cable);
+        ASSERT_TRUE(DetectBoard(reporter)) << reporter.boxes;
+        MakeBitReverseTable(bitReverse);
+        MakeTwiddleTable(coef.Twiddle);
+    }
+    void TearDown() override {
+        UseCable(nullptr);
+        ResetBoardForTest();
+    }
+
+    void LoadWindow(int kind) {
+        bool dirty = false;
+        MakeWindowTable(kind, coef.Window, dirty);
+        BoardWriteBlock(MEM_COEF, 0, 1024, coef.Words());
+    }
+    // One pass as the program makes it; the result frame.
+    Result Pass(int code) {
+        BoardStart(code);
+        EXPECT_TRUE(BoardWaitDone());
+        Result r{};
+        BoardReadBlock(MEM_OUTPUT, 0, 512, r.data());
+        EXPECT_TRUE(DeliverCaptures()) << cable.FailureText();
+        return r;
+    }
+
+    simboard_test::RunningServer server;
+    XvcCable cable;
+    Reporter reporter;
+    std::int32_t bitReverse[512];
+    CoefficientImage coef{};
+};
+
+TEST_P(LameroOverXvc, DetectionFindsTheBoard) {
+    EXPECT_EQ(reporter.status, std::string(GetParam()) == "xcf" ? "Spartan3とXCFが見つかりました"
+                                                                : "Spartan3が見つかりました");
+    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_TRUE(BoardIsAlive());
+}
+
+TEST_P(LameroOverXvc, EveryTestSourceAndWindowGivesTheWordsOfSim) {
+    for (int window : {Rectangular, Hanning, Hamming, Gaussian}) {
+        LoadWindow(window);
+        for (int source : {Sine, Pwm, Triangle, Am, Fm, Noise}) {
+            std::int16_t frame[1024];
+            MakeTestFrame(source, bitReverse, frame, 7);
+            BoardWriteBlock(MEM_INPUT, 0, 1024, frame);
+            const Result rtl = Pass(START_ON_INPUT);
+            EXPECT_EQ(rtl, SimResult(frame, coef)) << "window " << window << ", source " << source;
+        }
+    }
+}
+
+TEST_P(LameroOverXvc, AdConverterTonesWithinOneDbOfSim) {
+    LoadWindow(Hanning);
+    const int code = 9;  // 10 kHz: the tones at bins 64 and 160
+    const Result rtl = Pass(code);
+    std::int16_t samples[sim::kFrameSamples];
+    sim::ConvertFrame(0, sim::SamplePeriodNs(code), samples);
+    std::int16_t input[1024] = {};
+    for (int i = 0; i < 512; ++i) input[2 * bitReverse[i]] = samples[i];
+    const Result expected = SimResult(input, coef);
+    for (int bin : {64, 160}) EXPECT_NEAR(BinDb(rtl, bin), BinDb(expected, bin), 1.0) << bin;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LameroOverXvc, testing::Values("xcf", "fpga"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+std::string OpenFpgaLoader() {
+    const std::string built = RTLBOARD_OPENFPGALOADER;
+    if (!built.empty() && access(built.c_str(), X_OK) == 0) return built;
+    return simboard_test::FindOnPath("openFPGALoader");
+}
+
+TEST(RtlboardOpenFpgaLoader, DetectFindsTheFlashAndTheFpga) {
+    const std::string loader = OpenFpgaLoader();
+    ASSERT_FALSE(loader.empty())
+        << "openFPGALoader is not installed: this check needs Debian's openfpgaloader "
+           "package; scripts/setup installs it.";
+    for (bool withXcf : {true, false}) {
+        auto server = StartServer({"--model", withXcf ? "xcf" : "fpga", "--port", "0"});
+        ASSERT_NE(server.port, 0) << server.process->Output();
+        ChildProcess run({loader, "-c", "xvc-client", "--ip", "127.0.0.1", "--port",
+                          std::to_string(server.port), "--detect"});
+        ASSERT_TRUE(run.Started()) << loader;
+        ASSERT_TRUE(run.WaitForExit(Deadline)) << "openFPGALoader did not finish:\n"
+                                               << run.Output();
+        const std::string& log = run.Output();
+        SCOPED_TRACE(log);
+        EXPECT_EQ(run.ExitCode(), 0);
+        EXPECT_NE(log.find("idcode 0x1414093"), std::string::npos);
+        EXPECT_NE(log.find("model  xc3s200"), std::string::npos);
+        EXPECT_EQ(log.find("idcode 0x5045093") != std::string::npos, withXcf);
+        EXPECT_EQ(log.find("model  xcf02s") != std::string::npos, withXcf);
+    }
+}
+
+}  // namespace
