@@ -1,12 +1,21 @@
 // The Verilated board: design clocks per transform of MEM_INPUT (the design's own
-// speed, aim at most 12,000: 240 us at 50 MHz), and how fast Verilator runs it (design
-// clocks per second of host time, alone and with TCK clocking a scan).
+// speed, aim at most 12,000: 240 us at 50 MHz), how fast Verilator runs it (design
+// clocks per second of host time, alone and with TCK clocking a scan), and lamero's
+// passes per second against lamero-rtlboard over XVC.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
+#include "board/board.h"
+#include "board/detect.h"
+#include "dsp/tables.h"
+#include "dsp/testframe.h"
 #include "fpga/rtlboard/rtl_board.h"
+#include "jtag/jtag.h"
+#include "jtag/xvc_cable.h"
 #include "tests/rtlboard/rtl_host.h"
+#include "tests/simboard/running_server.h"
 
 namespace {
 
@@ -53,5 +62,70 @@ void BM_TckCycles(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TckCycles);
+
+}  // namespace
+
+namespace {
+
+class BenchReporter final : public DetectionReporter {
+  public:
+    void ShowMessageBox(const std::string& text, const std::string&) override { boxes += text; }
+    void SetBoardStatus(const std::string&) override {}
+    std::string boxes;
+};
+
+// lamero's passes against lamero-rtlboard over XVC, as the program makes them: a test
+// frame written, started, waited for and read (range 1), or an A/D frame at the rate
+// code given (range 0 = the code).
+void BM_LameroPassOverXvc(benchmark::State& state) {
+    const bool testFrame = state.range(1) != 0;
+    auto server = simboard_test::StartServer({"--port", "0"});
+    XvcCable cable;
+    if (server.port == 0 || cable.Open("127.0.0.1", server.port) != XvcFailure::None) {
+        state.SkipWithError("lamero-rtlboard did not start");
+        return;
+    }
+    UseCable(&cable);
+    BenchReporter reporter;
+    if (!DetectBoard(reporter)) {
+        state.SkipWithError("no board detected");
+        UseCable(nullptr);
+        return;
+    }
+    std::int32_t bitReverse[512];
+    MakeBitReverseTable(bitReverse);
+    CoefficientImage coef{};
+    MakeTwiddleTable(coef.Twiddle);
+    bool dirty = false;
+    MakeWindowTable(Hanning, coef.Window, dirty);
+    BoardWriteBlock(MEM_COEF, 0, 1024, coef.Words());
+    std::int16_t frame[1024];
+    std::int16_t result[512];
+    std::int32_t n = 0;
+    for (auto _ : state) {
+        if (testFrame) {
+            MakeTestFrame(Sine, bitReverse, frame, n++);
+            BoardWriteBlock(MEM_INPUT, 0, 1024, frame);
+            BoardStart(START_ON_INPUT);
+        } else {
+            BoardStart(static_cast<int>(state.range(0)));
+        }
+        if (!BoardWaitDone()) state.SkipWithError("the board did not finish");
+        BoardReadBlock(MEM_OUTPUT, 0, 512, result);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["passes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["round_trips_per_pass"] =
+        static_cast<double>(cable.Counts().roundTrips) / static_cast<double>(state.iterations());
+    UseCable(nullptr);
+}
+BENCHMARK(BM_LameroPassOverXvc)
+    ->ArgNames({"code", "test_frame"})
+    ->Args({-1, 1})
+    ->Args({9, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
