@@ -1,53 +1,18 @@
 // The A/D path of the Verilog design: the sampling timer, the converter port and the
 // frame in MEM_INPUT, against the levels the simulated board's own design gives for the
 // same analog input.
-#include "sim/adc.h"
-
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
-
-#include "dsp/tables.h"
 #include "fpga/rtlboard/rtl_board.h"
 #include "sim/fft_design.h"
-#include "sim/transform.h"
+#include "tests/rtlboard/frames.h"
 #include "tests/rtlboard/rtl_host.h"
 
 namespace {
 
 using rtlboard::RtlBoard;
+using rtltest::BinDb;
 using rtltest::RtlHost;
-
-double BinDb(const std::array<std::uint16_t, sim::kOutputWords>& out, int bin) {
-    const double re = static_cast<std::int16_t>(out[2 * bin]) / 32768.0;
-    const double im = static_cast<std::int16_t>(out[2 * bin + 1]) / 32768.0;
-    return 10.0 * std::log10(re * re + im * im + 1e-30);
-}
-
-std::array<std::uint16_t, sim::kCoefWords> Coefficients(int windowKind) {
-    CoefficientImage image{};
-    MakeTwiddleTable(image.Twiddle);
-    bool dirty = false;
-    MakeWindowTable(windowKind, image.Window, dirty);
-    std::array<std::uint16_t, sim::kCoefWords> coef{};
-    for (int i = 0; i < sim::kCoefWords; ++i)
-        coef[i] = static_cast<std::uint16_t>(image.Words()[i]);
-    return coef;
-}
-
-// sim's result for an A/D frame started at board time 0.
-std::array<std::uint16_t, sim::kOutputWords> SimFrame(
-    int code, const std::array<std::uint16_t, sim::kCoefWords>& coef) {
-    std::int16_t samples[sim::kFrameSamples];
-    sim::ConvertFrame(0, sim::SamplePeriodNs(code), samples);
-    std::array<std::uint16_t, sim::kInputWords> input{};
-    for (int i = 0; i < sim::kPoints; ++i)
-        input[2 * sim::Reverse9(i)] = static_cast<std::uint16_t>(samples[i]);
-    std::array<std::uint16_t, sim::kOutputWords> out{};
-    sim::TransformFrame(input, coef, out);
-    return out;
-}
 
 TEST(RtlAdcTest, TonesLandAtTheirBinsWithinOneDbOfSim) {
     struct Case {
@@ -65,7 +30,7 @@ TEST(RtlAdcTest, TonesLandAtTheirBinsWithinOneDbOfSim) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto coef = Coefficients(c.window);
+        const rtltest::CoefWords coef = rtltest::ProgramCoefficients(c.window);
         RtlBoard board;
         RtlHost host(board);
         host.Reset();
@@ -78,9 +43,10 @@ TEST(RtlAdcTest, TonesLandAtTheirBinsWithinOneDbOfSim) {
         ASSERT_TRUE(board.Busy());
         board.RunClocks(frameClocks);
         ASSERT_GT(host.WaitDone(), 0);
-        std::array<std::uint16_t, sim::kOutputWords> rtl{};
+        rtltest::OutputWords rtl{};
         host.ReadBlock(sim::MEM_OUTPUT, 0, rtl.data(), sim::kOutputWords);
-        const auto expected = SimFrame(c.code, coef);
+        const rtltest::OutputWords expected =
+            rtltest::SimTransform(rtltest::SimAdFrame(c.code), coef);
         for (int bin : c.bins) {
             EXPECT_NEAR(BinDb(rtl, bin), BinDb(expected, bin), 1.0) << "bin " << bin;
         }
@@ -92,7 +58,7 @@ TEST(RtlAdcTest, TonesLandAtTheirBinsWithinOneDbOfSim) {
         EXPECT_EQ(peak, c.bins[0]);
 
         // The raw samples stay in MEM_INPUT, in bit-reversed order with imaginary words 0.
-        std::array<std::uint16_t, sim::kInputWords> raw{};
+        rtltest::InputWords raw{};
         host.ReadBlock(sim::MEM_INPUT, 0, raw.data(), sim::kInputWords);
         int imaginaryNonZero = 0;
         double sumSquares = 0;

@@ -1,7 +1,6 @@
 // The Verilog transform, word for word against the simulated board's fixed-point
 // transform: the program's coefficient images and test frames, and frames that reach
 // the edges of the arithmetic (saturation, the 17-bit windowed sample, ties).
-#include "sim/transform.h"
 
 #include <gtest/gtest.h>
 
@@ -10,46 +9,20 @@
 #include <span>
 #include <string>
 
-#include "dsp/tables.h"
-#include "dsp/testframe.h"
 #include "fpga/rtlboard/rtl_board.h"
 #include "sim/fft_design.h"
+#include "tests/rtlboard/frames.h"
 #include "tests/rtlboard/rtl_host.h"
 
 namespace {
 
 using rtlboard::RtlBoard;
+using rtltest::ProgramCoefficients;
+using rtltest::ProgramFrame;
 using rtltest::RtlHost;
-using Coef = std::array<std::uint16_t, sim::kCoefWords>;
-using Input = std::array<std::uint16_t, sim::kInputWords>;
-using Output = std::array<std::uint16_t, sim::kOutputWords>;
-
-Coef ProgramCoefficients(int windowKind) {
-    CoefficientImage image{};
-    MakeTwiddleTable(image.Twiddle);
-    bool dirty = false;
-    MakeWindowTable(windowKind, image.Window, dirty);
-    Coef coef{};
-    for (int i = 0; i < sim::kCoefWords; ++i)
-        coef[i] = static_cast<std::uint16_t>(image.Words()[i]);
-    return coef;
-}
-
-Input ProgramFrame(int source, std::int32_t frameNumber) {
-    std::int32_t bitReverse[512];
-    MakeBitReverseTable(bitReverse);
-    std::int16_t frame[1024];
-    MakeTestFrame(source, bitReverse, frame, frameNumber);
-    Input input{};
-    for (int i = 0; i < sim::kInputWords; ++i) input[i] = static_cast<std::uint16_t>(frame[i]);
-    return input;
-}
-
-Output Expected(const Input& input, const Coef& coef) {
-    Output out{};
-    sim::TransformFrame(input, coef, out);
-    return out;
-}
+using Coef = rtltest::CoefWords;
+using Input = rtltest::InputWords;
+using Output = rtltest::OutputWords;
 
 // One board for the whole run of a test, as the program keeps one.
 class RtlTransform {
@@ -95,7 +68,7 @@ TEST_P(RtlProgramFrameTest, EveryTestSourceGivesTheWordsOfSim) {
     rtl.LoadCoefficients(coef);
     for (int source : {Sine, Pwm, Triangle, Am, Fm, Noise}) {
         const Input input = ProgramFrame(source, 3);
-        ExpectSameWords(rtl.Transform(input), Expected(input, coef),
+        ExpectSameWords(rtl.Transform(input), rtltest::SimTransform(input, coef),
                         "window " + std::to_string(window) + ", source " + std::to_string(source));
     }
 }
@@ -135,7 +108,7 @@ TEST(RtlTransformTest, ArithmeticEdgesGiveTheWordsOfSim) {
         Input input{};
         for (int i = 0; i < sim::kInputWords; ++i) input[i] = c.inputWord(rng, i);
         rtl.LoadCoefficients(coef);
-        ExpectSameWords(rtl.Transform(input), Expected(input, coef), c.name);
+        ExpectSameWords(rtl.Transform(input), rtltest::SimTransform(input, coef), c.name);
     }
 }
 
@@ -151,7 +124,7 @@ TEST(RtlTransformTest, TransformKeepsTheInputAndIgnoresAStartWhileBusy) {
     ASSERT_GT(host.WaitDone(), 0);
     Output out{};
     host.ReadBlock(sim::MEM_OUTPUT, 0, out.data(), sim::kOutputWords);
-    ExpectSameWords(out, Expected(input, coef), "sine, second start ignored");
+    ExpectSameWords(out, rtltest::SimTransform(input, coef), "sine, second start ignored");
     Input after{};
     host.ReadBlock(sim::MEM_INPUT, 0, after.data(), sim::kInputWords);
     EXPECT_EQ(after, input);

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cmath>
 #include <string>
 
 #include "board/board.h"
@@ -17,8 +15,7 @@
 #include "jtag/jtag.h"
 #include "jtag/jtag_testing.h"
 #include "jtag/xvc_cable.h"
-#include "sim/adc.h"
-#include "sim/transform.h"
+#include "tests/rtlboard/frames.h"
 #include "tests/simboard/running_server.h"
 
 namespace {
@@ -35,26 +32,6 @@ class Reporter final : public DetectionReporter {
     std::string boxes;
     std::string status;
 };
-
-using Result = std::array<std::int16_t, 512>;
-
-Result SimResult(const std::int16_t* input, const CoefficientImage& coef) {
-    std::array<std::uint16_t, sim::kInputWords> in{};
-    std::array<std::uint16_t, sim::kCoefWords> c{};
-    for (int i = 0; i < sim::kInputWords; ++i) in[i] = static_cast<std::uint16_t>(input[i]);
-    for (int i = 0; i < sim::kCoefWords; ++i) c[i] = static_cast<std::uint16_t>(coef.Words()[i]);
-    std::array<std::uint16_t, sim::kOutputWords> out{};
-    sim::TransformFrame(in, c, out);
-    Result r{};
-    for (int i = 0; i < sim::kOutputWords; ++i) r[i] = static_cast<std::int16_t>(out[i]);
-    return r;
-}
-
-double BinDb(const Result& r, int bin) {
-    const double re = r[2 * bin] / 32768.0;
-    const double im = r[2 * bin + 1] / 32768.0;
-    return 10.0 * std::log10(re * re + im * im + 1e-30);
-}
 
 // A server of the model, lamero's XVC cable connected to it and the chain detected.
 class LameroOverXvc : public testing::TestWithParam<const char*> {
@@ -81,13 +58,16 @@ class LameroOverXvc : public testing::TestWithParam<const char*> {
         BoardWriteBlock(MEM_COEF, 0, 1024, coef.Words());
     }
     // One pass as the program makes it; the result frame.
-    Result Pass(int code) {
+    rtltest::OutputWords Pass(int code) {
         BoardStart(code);
         EXPECT_TRUE(BoardWaitDone());
-        Result r{};
-        BoardReadBlock(MEM_OUTPUT, 0, 512, r.data());
+        std::int16_t r[512];
+        BoardReadBlock(MEM_OUTPUT, 0, 512, r);
         EXPECT_TRUE(DeliverCaptures()) << cable.FailureText();
-        return r;
+        return rtltest::Words<sim::kOutputWords>(r);
+    }
+    rtltest::CoefWords Coefficients() const {
+        return rtltest::Words<sim::kCoefWords>(coef.Words());
     }
 
     simboard_test::RunningServer server;
@@ -111,8 +91,10 @@ TEST_P(LameroOverXvc, EveryTestSourceAndWindowGivesTheWordsOfSim) {
             std::int16_t frame[1024];
             MakeTestFrame(source, bitReverse, frame, 7);
             BoardWriteBlock(MEM_INPUT, 0, 1024, frame);
-            const Result rtl = Pass(START_ON_INPUT);
-            EXPECT_EQ(rtl, SimResult(frame, coef)) << "window " << window << ", source " << source;
+            EXPECT_EQ(
+                Pass(START_ON_INPUT),
+                rtltest::SimTransform(rtltest::Words<sim::kInputWords>(frame), Coefficients()))
+                << "window " << window << ", source " << source;
         }
     }
 }
@@ -120,13 +102,12 @@ TEST_P(LameroOverXvc, EveryTestSourceAndWindowGivesTheWordsOfSim) {
 TEST_P(LameroOverXvc, AdConverterTonesWithinOneDbOfSim) {
     LoadWindow(Hanning);
     const int code = 9;  // 10 kHz: the tones at bins 64 and 160
-    const Result rtl = Pass(code);
-    std::int16_t samples[sim::kFrameSamples];
-    sim::ConvertFrame(0, sim::SamplePeriodNs(code), samples);
-    std::int16_t input[1024] = {};
-    for (int i = 0; i < 512; ++i) input[2 * bitReverse[i]] = samples[i];
-    const Result expected = SimResult(input, coef);
-    for (int bin : {64, 160}) EXPECT_NEAR(BinDb(rtl, bin), BinDb(expected, bin), 1.0) << bin;
+    const rtltest::OutputWords rtl = Pass(code);
+    const rtltest::OutputWords expected =
+        rtltest::SimTransform(rtltest::SimAdFrame(code), Coefficients());
+    for (int bin : {64, 160}) {
+        EXPECT_NEAR(rtltest::BinDb(rtl, bin), rtltest::BinDb(expected, bin), 1.0) << bin;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LameroOverXvc, testing::Values("xcf", "fpga"),
