@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "fpga/rtlboard/rtl_board.h"
 #include "sim/server/server_options.h"
@@ -18,10 +17,6 @@ namespace {
 constexpr int ServerClocksPerTck = 16;
 
 volatile std::sig_atomic_t StopRequested = 0;
-
-void OnStopSignal(int) {
-    StopRequested = 1;
-}
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
@@ -49,59 +44,36 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string model = "xcf";
-    std::uint16_t port = simboard::DefaultXvcPort;
-    std::string unixPath;
-    bool portGiven = false;
-    std::uint32_t vectorBytes = simboard::DefaultXvcVectorBytes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    simboard::ServerOptions options;
+    options.model = "xcf";
+    options.vectorBytes = simboard::DefaultXvcVectorBytes;
+    options.port = simboard::DefaultXvcPort;
+    std::string error;
+    switch (simboard::ParseServerOptions(argc, argv, options, error)) {
+        case simboard::OptionsResult::Help:
             PrintUsage(stdout);
             return 0;
-        }
-        if (arg == "--xvc") continue;
-        if (i + 1 >= argc ||
-            (arg != "--model" && arg != "--port" && arg != "--unix" && arg != "--vector-bytes")) {
+        case simboard::OptionsResult::Malformed:
             PrintUsage(stderr);
-            return Fail("unknown option or missing value: " + std::string(arg));
-        }
-        const std::string_view value = argv[++i];
-        if (arg == "--model") {
-            model = value;
-        } else if (arg == "--port") {
-            if (!simboard::ParsePort(value, port)) return Fail("--port takes 0 to 65535");
-            portGiven = true;
-        } else if (arg == "--vector-bytes") {
-            if (!simboard::ParseVectorBytes(value, vectorBytes)) {
-                return Fail("--vector-bytes takes " + std::to_string(simboard::MinVectorBytes) +
-                            " to " + std::to_string(simboard::MaxVectorBytes));
-            }
-        } else {
-            unixPath = value;
-        }
+            return Fail(error);
+        case simboard::OptionsResult::Invalid:
+            return Fail(error);
+        case simboard::OptionsResult::Ok:
+            break;
     }
-    if (portGiven && !unixPath.empty()) return Fail("give either --port or --unix, not both");
-    if (model != "xcf" && model != "fpga") {
-        return Fail("unknown model '" + model + "' (xcf or fpga)");
+    if (options.model != "xcf" && options.model != "fpga") {
+        return Fail("unknown model '" + options.model + "' (xcf or fpga)");
     }
 
-    std::string error;
     std::unique_ptr<simboard::ListeningSocket> listener =
-        unixPath.empty() ? simboard::ListeningSocket::OpenTcp(port, error)
-                         : simboard::ListeningSocket::OpenUnix(unixPath, error);
+        simboard::Listen(options, StopRequested, error);
     if (!listener) return Fail("cannot listen: " + error);
 
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;  // no SA_RESTART: poll returns and sees the flag
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
-    std::printf("lamero-rtlboard: model %s, XVC 1.0, listening on %s\n", model.c_str(),
+    std::printf("lamero-rtlboard: model %s, XVC 1.0, listening on %s\n", options.model.c_str(),
                 listener->Address().c_str());
     std::fflush(stdout);
 
-    rtlboard::RtlBoard board(model == "xcf", ServerClocksPerTck);
-    simboard::XvcProtocol protocol(board, vectorBytes);
-    return simboard::Serve(*listener, protocol, stderr, StopRequested) ? 0 : 1;
+    rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck);
+    simboard::XvcProtocol protocol(board, options.vectorBytes);
+    return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested) ? 0 : 1;
 }

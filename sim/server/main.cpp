@@ -4,9 +4,7 @@
 // --simulate.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "sim/server/bitbang_cable.h"
 #include "sim/server/port_pins.h"
@@ -18,17 +16,11 @@
 namespace {
 
 using simboard::DefaultXvcPort;
-using simboard::MaxVectorBytes;
-using simboard::MinVectorBytes;
 
 // The port simboard.cfg connects to unless told otherwise.
 constexpr std::uint16_t DefaultPort = 3335;
 
 volatile std::sig_atomic_t StopRequested = 0;
-
-void OnStopSignal(int) {
-    StopRequested = 1;
-}
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
@@ -61,73 +53,46 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string model(sim::DefaultModel);
-    std::uint16_t port = DefaultPort;
-    std::string unixPath;
-    bool portGiven = false;
-    bool xvc = false;
-    std::uint32_t vectorBytes = simboard::DefaultXvcVectorBytes;
-    bool vectorBytesGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    simboard::ServerOptions options;
+    options.model = std::string(sim::DefaultModel);
+    options.vectorBytes = simboard::DefaultXvcVectorBytes;
+    options.port = DefaultPort;
+    std::string error;
+    switch (simboard::ParseServerOptions(argc, argv, options, error)) {
+        case simboard::OptionsResult::Help:
             PrintUsage(stdout);
             return 0;
-        }
-        if (arg == "--xvc") {
-            xvc = true;
-            continue;
-        }
-        if (i + 1 >= argc ||
-            (arg != "--model" && arg != "--port" && arg != "--unix" && arg != "--vector-bytes")) {
+        case simboard::OptionsResult::Malformed:
             PrintUsage(stderr);
-            return Fail("unknown option or missing value: " + std::string(arg));
-        }
-        const std::string_view value = argv[++i];
-        if (arg == "--model") {
-            model = value;
-        } else if (arg == "--port") {
-            if (!simboard::ParsePort(value, port)) return Fail("--port takes 0 to 65535");
-            portGiven = true;
-        } else if (arg == "--vector-bytes") {
-            if (!simboard::ParseVectorBytes(value, vectorBytes)) {
-                return Fail("--vector-bytes takes " + std::to_string(MinVectorBytes) + " to " +
-                            std::to_string(MaxVectorBytes));
-            }
-            vectorBytesGiven = true;
-        } else {
-            unixPath = value;
-        }
+            return Fail(error);
+        case simboard::OptionsResult::Invalid:
+            return Fail(error);
+        case simboard::OptionsResult::Ok:
+            break;
     }
-    if (portGiven && !unixPath.empty()) return Fail("give either --port or --unix, not both");
-    if (vectorBytesGiven && !xvc) return Fail("--vector-bytes goes with --xvc");
-    if (xvc && !portGiven) port = DefaultXvcPort;
+    if (options.vectorBytesGiven && !options.xvc) return Fail("--vector-bytes goes with --xvc");
+    if (options.xvc && !options.portGiven) options.port = DefaultXvcPort;
+    const std::string& model = options.model;
 
     sim::RealClock clock;
     std::unique_ptr<sim::Board> board = sim::MakeBoard(model, clock);
     if (!board) return Fail("unknown model '" + model + "' (--help lists the models)");
 
-    std::string error;
     std::unique_ptr<simboard::ListeningSocket> listener =
-        unixPath.empty() ? simboard::ListeningSocket::OpenTcp(port, error)
-                         : simboard::ListeningSocket::OpenUnix(unixPath, error);
+        simboard::Listen(options, StopRequested, error);
     if (!listener) return Fail("cannot listen: " + error);
 
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;  // no SA_RESTART: poll returns and sees the flag
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-
     std::printf("lamero-simboard: model %s, %s, listening on %s\n", model.c_str(),
-                xvc ? "XVC 1.0" : "remote_bitbang", listener->Address().c_str());
+                options.xvc ? "XVC 1.0" : "remote_bitbang", listener->Address().c_str());
     std::fflush(stdout);
 
-    if (xvc) {
+    if (options.xvc) {
         simboard::PortPins pins(*board, 0x378);
-        simboard::XvcProtocol protocol(pins, vectorBytes);
-        return simboard::Serve(*listener, protocol, stderr, StopRequested) ? 0 : 1;
+        simboard::XvcProtocol protocol(pins, options.vectorBytes);
+        return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested) ? 0
+                                                                                              : 1;
     }
     simboard::BitbangCable cable(*board, 0x378);
     simboard::BitbangProtocol protocol(cable);
-    return simboard::Serve(*listener, protocol, stderr, StopRequested) ? 0 : 1;
+    return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested) ? 0 : 1;
 }

@@ -1,8 +1,14 @@
-// Option values shared by the board servers (lamero-simboard, lamero-rtlboard).
+// The command line shared by the board servers (lamero-simboard, lamero-rtlboard), and
+// the listening socket it asks for.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+
+#include "sim/server/socket_server.h"
 
 namespace simboard {
 
@@ -12,9 +18,37 @@ inline constexpr std::uint16_t DefaultXvcPort = 2542;
 inline constexpr std::uint32_t MinVectorBytes = 2;
 inline constexpr std::uint32_t MaxVectorBytes = 1u << 24;
 
+//   --model NAME  --xvc  --vector-bytes N  --port N | --unix PATH  --help
+struct ServerOptions {
+    std::string model;
+    bool xvc = false;
+    std::uint32_t vectorBytes = 0;
+    bool vectorBytesGiven = false;
+    std::uint16_t port = 0;
+    bool portGiven = false;
+    std::string unixPath;
+    bool help = false;
+};
+
+enum class OptionsResult {
+    Ok,
+    Help,       // --help: print the usage and end
+    Malformed,  // an unknown option or a missing value: print the usage, then the error
+    Invalid,    // a value out of range or options that do not go together
+};
+
+// Reads the command line over options, which hold the defaults. For Malformed and
+// Invalid, error says what is wrong.
+OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options, std::string& error);
+
 // A TCP port number, 0 to 65535, in decimal digits only.
 bool ParsePort(std::string_view text, std::uint16_t& port);
 // An XVC vector size, MinVectorBytes to MaxVectorBytes, in decimal digits only.
 bool ParseVectorBytes(std::string_view text, std::uint32_t& bytes);
+
+// Opens the socket the options ask for and lets SIGINT and SIGTERM set stop; null with
+// the reason in error.
+std::unique_ptr<ListeningSocket> Listen(const ServerOptions& options,
+                                        volatile std::sig_atomic_t& stop, std::string& error);
 
 }  // namespace simboard

@@ -49,23 +49,24 @@ void ConfigureClient(int fd) {
 // as the client waits for them only after it has sent its requests. False when the
 // connection is to be closed.
 bool HandleBytes(int client, const unsigned char* bytes, std::size_t count,
-                 ClientProtocol& protocol, std::string& reply, std::FILE* log) {
+                 ClientProtocol& protocol, std::string& reply, std::FILE* log,
+                 const char* program) {
     reply.clear();
     std::string why;
     const Session session = protocol.Take(bytes, count, reply, why);
     const bool sent = SendAll(client, reply);
     switch (session) {
         case Session::Ended:
-            std::fprintf(log, "lamero-simboard: client ended the session\n");
+            std::fprintf(log, "%s: client ended the session\n", program);
             return false;
         case Session::Malformed:
-            std::fprintf(log, "lamero-simboard: %s; closing the connection\n", why.c_str());
+            std::fprintf(log, "%s: %s; closing the connection\n", program, why.c_str());
             return false;
         case Session::Open:
             break;
     }
     if (!sent) {
-        std::fprintf(log, "lamero-simboard: %s; closing the connection\n",
+        std::fprintf(log, "%s: %s; closing the connection\n", program,
                      SystemError("sending to the client").c_str());
         return false;
     }
@@ -139,7 +140,7 @@ std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& pa
     return std::unique_ptr<ListeningSocket>(new ListeningSocket(fd, path, path));
 }
 
-bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
+bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, const char* program,
            const volatile std::sig_atomic_t& stop) {
     int client = -1;
     unsigned char buffer[65536];
@@ -149,7 +150,7 @@ bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
         pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {client, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            std::fprintf(log, "lamero-simboard: %s\n", SystemError("poll").c_str());
+            std::fprintf(log, "%s: %s\n", program, SystemError("poll").c_str());
             healthy = false;
             continue;
         }
@@ -158,10 +159,10 @@ bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
             if (n < 0 && errno == EINTR) continue;
             bool open = false;
             if (n > 0) {
-                open =
-                    HandleBytes(client, buffer, static_cast<std::size_t>(n), protocol, reply, log);
+                open = HandleBytes(client, buffer, static_cast<std::size_t>(n), protocol, reply,
+                                   log, program);
             } else {
-                std::fprintf(log, "lamero-simboard: client disconnected\n");
+                std::fprintf(log, "%s: client disconnected\n", program);
             }
             if (!open) {
                 close(client);
@@ -169,21 +170,20 @@ bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
             }
         }
         if (fds[0].revents & (POLLERR | POLLNVAL)) {
-            std::fprintf(log, "lamero-simboard: the listening socket failed\n");
+            std::fprintf(log, "%s: the listening socket failed\n", program);
             healthy = false;
         } else if (fds[0].revents & POLLIN) {
             const int incoming = accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
             if (incoming < 0) continue;  // the peer gave up before we got to it
             if (client >= 0) {
-                std::fprintf(log,
-                             "lamero-simboard: refused a second client: the board already has "
-                             "one\n");
+                std::fprintf(log, "%s: refused a second client: the board already has one\n",
+                             program);
                 close(incoming);
             } else {
                 client = incoming;
                 ConfigureClient(client);
                 protocol.Connected();
-                std::fprintf(log, "lamero-simboard: client connected\n");
+                std::fprintf(log, "%s: client connected\n", program);
             }
         }
         std::fflush(log);

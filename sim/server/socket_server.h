@@ -37,8 +37,9 @@ class ListeningSocket {
 // Serves clients one after another until stop becomes nonzero. While a client is
 // connected a second one is accepted and closed at once. A client that ends its session,
 // hangs up or sends something that is no request loses its connection; the server goes
-// on. Log lines go to log. Returns false if the listening socket fails.
-bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log,
+// on. Log lines go to log, each after the program's name. Returns false if the listening
+// socket fails.
+bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, const char* program,
            const volatile std::sig_atomic_t& stop);
 
 }  // namespace simboard

@@ -84,10 +84,12 @@ class Cable {
     std::uint8_t out_ = 0x10;
 };
 
-// The FFT design's register protocol, seen from the pins, for a chain of either length.
-class User1Host {
+// The FFT design's register protocol, seen from the pins, for a chain of either length,
+// over any cable with complete scans Ir(bits, count) and Dr(bits, count).
+template <class CableT>
+class BasicUser1Host {
   public:
-    User1Host(Cable& cable, bool withXcf)
+    BasicUser1Host(CableT& cable, bool withXcf)
         : cable_(cable), irLength_(withXcf ? 14 : 6), drLength_(withXcf ? 25 : 24) {}
 
     void SelectUser1() {
@@ -128,9 +130,11 @@ class User1Host {
     int DrLength() const { return drLength_; }
 
   private:
-    Cable& cable_;
+    CableT& cable_;
     int irLength_;
     int drLength_;
 };
+
+using User1Host = BasicUser1Host<Cable>;
 
 }  // namespace simtest
