@@ -14,6 +14,7 @@
 #include "fpga/rtlboard/rtl_board.h"
 #include "jtag/jtag.h"
 #include "jtag/xvc_cable.h"
+#include "tests/board/reporter.h"
 #include "tests/rtlboard/rtl_host.h"
 #include "tests/simboard/running_server.h"
 
@@ -67,13 +68,6 @@ BENCHMARK(BM_TckCycles);
 
 namespace {
 
-class BenchReporter final : public DetectionReporter {
-  public:
-    void ShowMessageBox(const std::string& text, const std::string&) override { boxes += text; }
-    void SetBoardStatus(const std::string&) override {}
-    std::string boxes;
-};
-
 // lamero's passes against lamero-rtlboard over XVC, as the program makes them: a test
 // frame written, started, waited for and read (range 1), or an A/D frame at the rate
 // code given (range 0 = the code).
@@ -86,7 +80,7 @@ void BM_LameroPassOverXvc(benchmark::State& state) {
         return;
     }
     UseCable(&cable);
-    BenchReporter reporter;
+    RecordingReporter reporter;
     if (!DetectBoard(reporter)) {
         state.SkipWithError("no board detected");
         UseCable(nullptr);

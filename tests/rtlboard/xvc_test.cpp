@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/board_testing.h"
@@ -15,6 +16,7 @@
 #include "jtag/jtag.h"
 #include "jtag/jtag_testing.h"
 #include "jtag/xvc_cable.h"
+#include "tests/board/reporter.h"
 #include "tests/rtlboard/frames.h"
 #include "tests/simboard/running_server.h"
 
@@ -24,14 +26,6 @@ using simboard_test::ChildProcess;
 using simboard_test::StartServer;
 
 constexpr std::chrono::seconds Deadline(60);
-
-class Reporter final : public DetectionReporter {
-  public:
-    void ShowMessageBox(const std::string& text, const std::string&) override { boxes += text; }
-    void SetBoardStatus(const std::string& text) override { status = text; }
-    std::string boxes;
-    std::string status;
-};
 
 // A server of the model, lamero's XVC cable connected to it and the chain detected.
 class LameroOverXvc : public testing::TestWithParam<const char*> {
@@ -43,7 +37,7 @@ class LameroOverXvc : public testing::TestWithParam<const char*> {
         ASSERT_NE(server.port, 0) << server.process->Output();
         ASSERT_EQ(cable.Open("127.0.0.1", server.port), XvcFailure::None) << cable.FailureText();
         UseCable(&cable);
-        ASSERT_TRUE(DetectBoard(reporter)) << reporter.boxes;
+        ASSERT_TRUE(DetectBoard(reporter)) << testing::PrintToString(reporter.events);
         MakeBitReverseTable(bitReverse);
         MakeTwiddleTable(coef.Twiddle);
     }
@@ -72,7 +66,7 @@ class LameroOverXvc : public testing::TestWithParam<const char*> {
 
     simboard_test::RunningServer server;
     XvcCable cable;
-    Reporter reporter;
+    RecordingReporter reporter;
     std::int32_t bitReverse[512];
     CoefficientImage coef{};
 };
@@ -80,7 +74,7 @@ class LameroOverXvc : public testing::TestWithParam<const char*> {
 TEST_P(LameroOverXvc, DetectionFindsTheBoard) {
     EXPECT_EQ(reporter.status, std::string(GetParam()) == "xcf" ? "Spartan3とXCFが見つかりました"
                                                                 : "Spartan3が見つかりました");
-    EXPECT_TRUE(reporter.boxes.empty());
+    EXPECT_EQ(reporter.events, std::vector<std::string>{"status " + reporter.status});
     EXPECT_TRUE(BoardIsAlive());
 }
 
