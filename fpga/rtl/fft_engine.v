@@ -13,7 +13,7 @@
 // two words and writes two. The last stage also writes bins 0..255 to MEM_OUTPUT.
 //
 // Pipeline of a butterfly issued at cycle i (p read at i, q read at i + 1):
-//   i + 1  p and the twiddle arrive, held in p_hold and w_hold
+//   i + 1  p and the twiddle arrive, held in p_re/p_im and w_re/w_im
 //   i + 2  q arrives; the four twiddle products are registered
 //   i + 3  the four sums are registered
 //   i + 4  p' goes to the write port;  i + 5  q' (each stored at the end of the next cycle)

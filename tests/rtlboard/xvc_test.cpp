@@ -139,3 +139,30 @@ TEST(RtlboardOpenFpgaLoader, DetectFindsTheFlashAndTheFpga) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--model", "blank"}, "unknown model 'blank' (xcf or fpga)"},
+        {{"--port", "65536"}, "--port takes 0 to 65535"},
+        {{"--port", "0", "--unix", "/tmp/x"}, "give either --port or --unix, not both"},
+        {{"--remote-bitbang"}, "unknown option or missing value: --remote-bitbang"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{SIMBOARD_SERVER};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        ChildProcess run(argv);
+        ASSERT_TRUE(run.WaitForExit(Deadline));
+        EXPECT_EQ(run.ExitCode(), 2) << c.message;
+        EXPECT_NE(run.Stderr().find(std::string("lamero-rtlboard: ") + c.message),
+                  std::string::npos)
+            << run.Stderr();
+    }
+}
+
+}  // namespace
