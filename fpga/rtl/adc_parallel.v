@@ -3,8 +3,8 @@
 // the data pins is taken once the conversion time has passed. Another converter (a
 // serial one, say) is another module with the same convert/ready/sample side.
 module adc_parallel #(
-    parameter CONVST_CLOCKS = 4,       // CONVST low time: 80 ns at 50 MHz
-    parameter CONVERSION_CLOCKS = 200  // CONVST to valid data: 4 us at 50 MHz
+    parameter [15:0] CONVST_CLOCKS = 4,       // CONVST low time: 80 ns at 50 MHz
+    parameter [15:0] CONVERSION_CLOCKS = 200  // CONVST to valid data: 4 us at 50 MHz
 ) (
     input  wire        clk,
     input  wire        convert,
@@ -13,15 +13,14 @@ module adc_parallel #(
     output reg         adc_convst_n,
     input  wire [15:0] adc_data        // two's complement
 );
-    localparam COUNT_BITS = $clog2(CONVERSION_CLOCKS + 1);
-    reg [COUNT_BITS-1:0] count;
-    reg                  converting;
+    reg [15:0] count;
+    reg        converting;
 
     initial begin
         ready = 1'b0;
         sample = 16'd0;
         adc_convst_n = 1'b1;
-        count = 0;
+        count = 16'd0;
         converting = 1'b0;
     end
 
@@ -29,12 +28,12 @@ module adc_parallel #(
         ready <= 1'b0;
         if (convert) begin
             converting <= 1'b1;
-            count <= 0;
+            count <= 16'd0;
             adc_convst_n <= 1'b0;
         end else if (converting) begin
-            count <= count + 1'b1;
-            if (count == CONVST_CLOCKS - 1) adc_convst_n <= 1'b1;
-            if (count == CONVERSION_CLOCKS - 1) begin
+            count <= count + 16'd1;
+            if (count == CONVST_CLOCKS - 16'd1) adc_convst_n <= 1'b1;
+            if (count == CONVERSION_CLOCKS - 16'd1) begin
                 converting <= 1'b0;
                 sample <= adc_data;
                 ready <= 1'b1;

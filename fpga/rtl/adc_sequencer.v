@@ -6,7 +6,7 @@
 // The converter port is two signals each way: `convert` asks for a sample at this
 // instant, `ready` comes back with `sample` some cycles later, before the next convert.
 module adc_sequencer #(
-    parameter CLOCKS_PER_10US = 500  // 50 MHz design clock
+    parameter [15:0] CLOCKS_PER_10US = 500  // 50 MHz design clock
 ) (
     input  wire        clk,
     input  wire        start,       // one cycle: begin a frame
@@ -19,11 +19,9 @@ module adc_sequencer #(
     output reg  [15:0] in_re,
     output reg         frame_done   // one cycle: the 512th sample is stored
 );
-    localparam PRESCALE_BITS = $clog2(CLOCKS_PER_10US);
-
     reg                     sampling;   // sample instants still to come
     reg                     storing;    // samples still to arrive
-    reg [PRESCALE_BITS-1:0] prescale;   // design clocks within the current 10 us
+    reg [15:0]              prescale;   // design clocks within the current 10 us
     reg [6:0]               code;
     reg [6:0]               ticks;      // 10 us ticks since the last sample instant
     reg [9:0]               asked;      // samples asked for
@@ -37,7 +35,7 @@ module adc_sequencer #(
         frame_done = 1'b0;
     end
 
-    wire tick = prescale == CLOCKS_PER_10US - 1;
+    wire tick = prescale == CLOCKS_PER_10US - 16'd1;
 
     always @(posedge clk) begin
         convert <= 1'b0;
@@ -48,13 +46,13 @@ module adc_sequencer #(
             sampling <= 1'b1;
             storing <= 1'b1;
             code <= rate_code;
-            prescale <= 0;
+            prescale <= 16'd0;
             ticks <= 7'd0;
             asked <= 10'd1;
             stored <= 9'd0;
             convert <= 1'b1;
         end else if (sampling) begin
-            prescale <= tick ? 0 : prescale + 1'b1;
+            prescale <= tick ? 16'd0 : prescale + 16'd1;
             if (tick) begin
                 if (ticks == code) begin
                     ticks <= 7'd0;

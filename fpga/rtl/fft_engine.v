@@ -99,7 +99,7 @@ module fft_engine (
     reg signed [35:0] sum_pr, sum_pi, sum_qr, sum_qi;
 
     // v / 2^15 to nearest, ties to even; the result needs 17 bits.
-    function automatic [17:0] round_window(input signed [35:0] v);
+    function [17:0] round_window(input signed [35:0] v);
         reg signed [20:0] q;
         reg up;
         begin
@@ -111,7 +111,7 @@ module fft_engine (
     endfunction
 
     // v / 2^16 to nearest, ties to even, saturated to 16 bits and widened to 18.
-    function automatic [17:0] round_stage(input signed [35:0] v);
+    function [17:0] round_stage(input signed [35:0] v);
         reg signed [19:0] q;
         reg up;
         begin

@@ -50,7 +50,7 @@ module jtag_tap_model #(
         user1_update = 1'b0;
     end
 
-    function automatic [3:0] next_state(input [3:0] s, input m);
+    function [3:0] next_state(input [3:0] s, input m);
         case (s)
             TEST_LOGIC_RESET: next_state = m ? TEST_LOGIC_RESET : RUN_TEST_IDLE;
             RUN_TEST_IDLE: next_state = m ? SELECT_DR : RUN_TEST_IDLE;
