@@ -119,6 +119,7 @@ BENCHMARK(BM_LameroPassOverXvc)
     ->Args({-1, 1})
     ->Args({9, 0})
     ->Args({0, 0})
+    ->Args({99, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
