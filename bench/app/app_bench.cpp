@@ -198,7 +198,7 @@ void BM_PassBelowWindow(benchmark::State& state) {
         if (source != AdConverter) {
             MakeTestFrame(source, bitReverse, testFrame, n);
             BoardWriteBlock(MEM_INPUT, 0, 1024, testFrame);
-            BoardStart(-1);
+            BoardStart(START_ON_INPUT);
         } else {
             BoardStart(0);
         }

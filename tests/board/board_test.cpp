@@ -14,7 +14,7 @@ using Words = std::vector<std::uint32_t>;
 Words CommandWords(const std::vector<tapdecode::Scan>& scans, bool withXcf) {
     Words words;
     const int ir = withXcf ? 14 : 6;
-    const int dr = withXcf ? 25 : 24;
+    const int dr = withXcf ? USER1_WIDTH + 1 : USER1_WIDTH;
     EXPECT_FALSE(scans.empty());
     if (scans.empty()) return words;
     std::vector<std::uint8_t> user1(static_cast<std::size_t>(ir), 1);
@@ -25,10 +25,10 @@ Words CommandWords(const std::vector<tapdecode::Scan>& scans, bool withXcf) {
     for (std::size_t i = 1; i < scans.size(); ++i) {
         EXPECT_FALSE(scans[i].instruction) << i;
         EXPECT_EQ(static_cast<int>(scans[i].bits.size()), dr) << i;
-        if (dr == 25) {
-            EXPECT_EQ(scans[i].bits[24], 0) << i;
+        if (withXcf) {
+            EXPECT_EQ(scans[i].bits[USER1_WIDTH], 0) << i;
         }
-        words.push_back(static_cast<std::uint32_t>(scans[i].Value() & 0xFFFFFF));
+        words.push_back(static_cast<std::uint32_t>(scans[i].Value() & ((1u << USER1_WIDTH) - 1)));
     }
     return words;
 }
@@ -49,7 +49,7 @@ TEST_F(RecordingBoardTest, CommandWordsAreTheSameOnBothChains) {
         {"mem and addr masked",
          [] {
              const std::int16_t w[] = {5};
-             BoardWriteBlock(4, 1024 + 7, 1, w);
+             BoardWriteBlock(MEM_SELECT_MASK + 1, ADDRESS_MASK + 1 + 7, 1, w);
          },
          {0x100007, 0x080005}},
         {"write of count 0 sends the address alone",
@@ -61,10 +61,10 @@ TEST_F(RecordingBoardTest, CommandWordsAreTheSameOnBothChains) {
              BoardReadBlock(MEM_OUTPUT, 0, 3, r);
          },
          {0x110000, 0x040000, 0x040000, 0x040000}},
-        {"start on the input memory", [] { BoardStart(-1); }, {0x80007F}},
+        {"start on the input memory", [] { BoardStart(START_ON_INPUT); }, {0x80007F}},
         {"start on the A/D at code 9", [] { BoardStart(9); }, {0xA00009}},
         {"start on the A/D at code 0", [] { BoardStart(0); }, {0xA00000}},
-        {"rate code masked to 7 bits", [] { BoardStart(0x1FF); }, {0xA0007F}},
+        {"rate code masked to 7 bits", [] { BoardStart(RATE_CODE_MASK + 0x180); }, {0xA0007F}},
         {"alive check shifts zeros", [] { (void)BoardIsAlive(); }, {0}},
         {"wait on a quiet line: status word and one poll", [] { (void)BoardWaitDone(); }, {0, 0}},
     };

@@ -191,7 +191,7 @@ TEST_F(SimBoardTest, TransformsFinishWithinTheBound) {
         SCOPED_TRACE(model);
         Attach(model);
         ASSERT_TRUE(DetectBoard(reporter_));
-        BoardStart(-1);
+        BoardStart(START_ON_INPUT);
         EXPECT_TRUE(BoardWaitDone());
         const std::int64_t before = clock_.NowNs();
         BoardStart(9);  // 512 A/D samples at 10 kHz: 51.2 ms of board time
@@ -206,7 +206,7 @@ TEST_F(SimBoardTest, WaitOnADesignThatNeverFinishesGivesUpAfterTwoSeconds) {
     SetBoardClock(SteppedNow);
     Attach("hang");
     ASSERT_TRUE(DetectBoard(reporter_));
-    BoardStart(-1);
+    BoardStart(START_ON_INPUT);
     const std::int64_t before = clock_.NowNs();
     EXPECT_FALSE(BoardWaitDone());
     const std::int64_t waited = clock_.NowNs() - before;
@@ -228,7 +228,7 @@ TEST_F(SimBoardTest, StuckLinesEndTheWaitAfterTwoDataScans) {
 TEST_F(SimBoardTest, BoardPulledAfterDetectionReadsAsAStuckHighLine) {
     Attach("unplug:0", true);  // the first start pulls the cable
     ASSERT_TRUE(DetectBoard(reporter_));
-    BoardStart(-1);
+    BoardStart(START_ON_INPUT);
     recording::Log.clear();
     EXPECT_TRUE(BoardWaitDone());
     EXPECT_EQ(DataScansLogged(), 2u);
