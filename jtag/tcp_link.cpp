@@ -122,16 +122,9 @@ LinkFailure TcpLink::Exchange(const std::uint8_t* out, std::size_t outCount, std
             if (n > 0) sent += static_cast<std::size_t>(n);
         }
         if ((revents & (POLLIN | POLLHUP | POLLERR)) && received < inCount) {
-            const ssize_t n = recv(fd_, in + received, inCount - received, 0);
-            if (n == 0) {
-                why = "the server closed the connection";
+            if (!ReceiveSome(in + received, inCount - received, received, why)) {
                 return LinkFailure::Closed;
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                why = Errno("recv");
-                return LinkFailure::Closed;
-            }
-            if (n > 0) received += static_cast<std::size_t>(n);
         }
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     }
@@ -148,17 +141,25 @@ LinkFailure TcpLink::ReceiveLine(std::string& in, std::size_t max, char stop, in
             return LinkFailure::Timeout;
         }
         // One byte at a time: nothing past the line may be taken from the stream.
-        char byte = 0;
-        const ssize_t n = recv(fd_, &byte, 1, 0);
-        if (n == 0) {
-            why = "the server closed the connection";
-            return LinkFailure::Closed;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            why = Errno("recv");
-            return LinkFailure::Closed;
-        }
-        if (n > 0) in.push_back(byte);
+        std::uint8_t byte = 0;
+        std::size_t got = 0;
+        if (!ReceiveSome(&byte, 1, got, why)) return LinkFailure::Closed;
+        if (got > 0) in.push_back(static_cast<char>(byte));
     }
     return LinkFailure::None;
+}
+
+bool TcpLink::ReceiveSome(std::uint8_t* into, std::size_t max, std::size_t& received,
+                          std::string& why) {
+    const ssize_t n = recv(fd_, into, max, 0);
+    if (n == 0) {
+        why = "the server closed the connection";
+        return false;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        why = Errno("recv");
+        return false;
+    }
+    if (n > 0) received += static_cast<std::size_t>(n);
+    return true;
 }

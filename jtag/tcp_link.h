@@ -33,5 +33,9 @@ class TcpLink {
     void Close();
 
   private:
+    // One recv of up to max bytes, added to received; false when the peer closed the
+    // connection or it failed.
+    bool ReceiveSome(std::uint8_t* into, std::size_t max, std::size_t& received, std::string& why);
+
     int fd_ = -1;
 };
