@@ -16,6 +16,7 @@ const QColor White(255, 255, 255);
 const QColor Red(255, 0, 0);
 const QColor Blue(0, 0, 255);
 const QColor Yellow(255, 255, 0);
+const QColor Green(0, 255, 0);
 
 int VerticalLineX(int i) {
     return PlotLeft + (i * PlotSize) / 5;
@@ -42,16 +43,11 @@ int LinearY(std::int16_t word) {
     return static_cast<int>(272.0 - FromQ15(word) * 256.0);
 }
 
-// 5.12 pixels per dB below y 16. The sum of squares is exact in a double; the logarithm
-// and the scaling run in long double (the 64-bit mantissa of the x87 format on x86), so
-// a value close to a whole pixel lands where the extended-precision arithmetic puts it.
+// The sum of squares is exact in a double.
 int PowerY(std::int16_t realWord, std::int16_t imagWord) {
     const double re = FromQ15(realWord);
     const double im = FromQ15(imagWord);
-    const double p = re * re + im * im;
-    if (p == 0.0) return PlotBottom;
-    const long double y = -std::log10(static_cast<long double>(p)) * 0.1L * 512 + 16;
-    return static_cast<int>(y);
+    return PowerRow(re * re + im * im);
 }
 
 template <typename PositionOf>
@@ -95,15 +91,36 @@ void DrawAxes(Canvas& canvas, int sampleRate) {
 }
 
 void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512]) {
+    PlotSpectrum(canvas, frame, PlotOverlay{});
+}
+
+void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOverlay& overlay) {
     canvas.SetBrushColor(Black);
     canvas.FillRect(PlotLeft, PlotTop, PlotRight, PlotBottom);
     canvas.SetPenColor(Gray);
     DrawGrid(canvas);
 
-    // Real, imaginary, then power: the power trace lies on top.
+    // Real, imaginary, then power: the power trace lies on top. The held peak never lies
+    // below the frames it holds, so it goes just under the power trace, which shows
+    // where they meet.
     DrawTrace(canvas, Red, [&](int k) { return LinearY(frame[2 * k]); });
     DrawTrace(canvas, Blue, [&](int k) { return LinearY(frame[2 * k + 1]); });
-    DrawTrace(canvas, Yellow, [&](int k) { return PowerY(frame[2 * k], frame[2 * k + 1]); });
+    if (overlay.peak != nullptr)
+        DrawTrace(canvas, Green, [&](int k) { return PowerRow(overlay.peak[k]); });
+    if (overlay.power != nullptr) {
+        DrawTrace(canvas, Yellow, [&](int k) { return PowerRow(overlay.power[k]); });
+    } else {
+        DrawTrace(canvas, Yellow, [&](int k) { return PowerY(frame[2 * k], frame[2 * k + 1]); });
+    }
+}
+
+// The logarithm and the scaling run in long double (the 64-bit mantissa of the x87 format
+// on x86), so a value close to a whole pixel lands where the extended-precision
+// arithmetic puts it.
+int PowerRow(double power) {
+    if (power == 0.0) return PlotBottom;
+    const long double y = -std::log10(static_cast<long double>(power)) * 0.1L * 512 + 16;
+    return static_cast<int>(y);
 }
 
 QString FrequencyReadout(int x, int y, int sampleRate) {

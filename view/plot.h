@@ -23,6 +23,19 @@ void DrawAxes(Canvas& canvas, int sampleRate);
 // Repaints the plot area and the grid, then the real, imaginary and power traces of
 // frame (256 bins as real, imaginary word pairs).
 void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512]);
+
+// Traces of the window's analysis features: 256 bin powers each (BinPower's scale), or
+// null.
+struct PlotOverlay {
+    // Shown by the power trace in place of the frame's own powers: the average.
+    const double* power = nullptr;
+    // The held peaks, a green trace drawn just under the power trace.
+    const double* peak = nullptr;
+};
+// PlotSpectrum with the overlay; with both null the pixels are PlotSpectrum's own.
+void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOverlay& overlay);
+// Row of the power trace for a bin power: 0 dB at y 16, 5.12 pixels per dB, 528 for 0.
+int PowerRow(double power);
 // The text of the frequency read-out for the pointer at (x, y) in image pixels:
 // "<f>Hz" inside the plot area, empty outside.
 QString FrequencyReadout(int x, int y, int sampleRate);

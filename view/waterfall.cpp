@@ -1,0 +1,56 @@
+#include "view/waterfall.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Viridis at ten evenly spaced points from its dark end to its light end.
+constexpr QRgb Anchors[10] = {0x440154, 0x482878, 0x3e4a89, 0x31688e, 0x26828e,
+                              0x1f9e89, 0x35b779, 0x6dcd59, 0xb4de2c, 0xfde725};
+
+// 256 steps, linear between the anchors.
+std::array<QRgb, 256> MakeTable() {
+    std::array<QRgb, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        const double at = i * 9.0 / 255.0;
+        const int a = std::min(static_cast<int>(at), 8);
+        const double t = at - a;
+        const auto mix = [t](int from, int to) {
+            return static_cast<int>(std::lround(from + (to - from) * t));
+        };
+        const QRgb lo = Anchors[a], hi = Anchors[a + 1];
+        table[i] =
+            qRgb(mix(qRed(lo), qRed(hi)), mix(qGreen(lo), qGreen(hi)), mix(qBlue(lo), qBlue(hi)));
+    }
+    return table;
+}
+
+const std::array<QRgb, 256> Table = MakeTable();
+
+}  // namespace
+
+QRgb ViridisColour(double db) {
+    // 2.55 steps per dB above -100 dB; minus infinity and NaN take the dark end.
+    const double step = (db + 100.0) * 255.0 / 100.0;
+    if (!(step > 0)) return Table[0];
+    if (step >= 255) return Table[255];
+    return Table[static_cast<int>(step)];
+}
+
+WaterfallHistory::WaterfallHistory(int rows) : image_(256, rows, QImage::Format_RGB32) {
+    Clear();
+}
+
+void WaterfallHistory::Clear() {
+    image_.fill(qRgb(0, 0, 0));
+    newest_ = 0;
+}
+
+void WaterfallHistory::AddRow(const double* power) {
+    newest_ = (newest_ + Rows() - 1) % Rows();
+    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(newest_));
+    for (int k = 0; k < 256; ++k)
+        row[k] = power[k] > 0 ? ViridisColour(10.0 * std::log10(power[k])) : Table[0];
+}
