@@ -32,6 +32,7 @@ void TForm1::Button1Click() {
 
 void TForm1::EndRun() {
     Running = false;
+    Features->RunEnded();
     // With an XVC cable there is no printer port to choose.
     RadioGroup4->setEnabled(XvcHost.empty());
     ClosePortDriver();
@@ -123,6 +124,7 @@ void TForm1::RunOnCable() {
     std::int16_t testFrame[1024] = {};
     std::int16_t resultFrame[512] = {};
     std::int32_t frameCounter = 0;
+    Features->RunStarting();
     while (Running) {
         if (!RunPass(testFrame, resultFrame, frameCounter, counterFrequency)) return;
     }
@@ -158,8 +160,7 @@ bool TForm1::RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame
     BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);
     // A frame that did not come back whole is neither plotted nor counted.
     if (CableFailed()) return false;
-    PlotSpectrum(Image1->Canvas(), resultFrame);
-    Image1->update(PlotRepaintRect);
+    Features->Plot(resultFrame, frameCounter, t0, counterFrequency);
     ++frameCounter;
     SetPanel(1, QString::number(frameCounter));
     toolkit.ProcessMessages();

@@ -44,6 +44,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     connect(RadioGroup2, &TRadioGroup::Click, this, &TForm1::RadioGroup2Click);
     connect(RadioGroup4, &TRadioGroup::Click, this, &TForm1::RadioGroup4Click);
     connect(RadioGroup3, &TRadioGroup::Click, this, &TForm1::RadioGroup3Click);
+    Features = std::make_unique<SpectrumFeatures>(*this);
 
     FormCreate();
 }
@@ -60,6 +61,7 @@ void TForm1::FormCreate() {
 void TForm1::RadioGroup1Click() {
     SampleRate = SampleRateTable[RadioGroup1->ItemIndex()];
     DrawAxes(Image1->Canvas(), SampleRate);
+    Features->AxesDrawn();
     RepaintImage();
 }
 

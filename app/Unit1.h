@@ -4,8 +4,10 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "app/spectrumfeatures.h"
 #include "board/detect.h"
 #include "dsp/tables.h"
 #include "ui_Unit1.h"
@@ -42,6 +44,8 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     bool Running;
     bool WindowDirty;
     bool CoefficientsLoaded;
+    // Peak hold, averaging, freeze, level label, export and waterfall; all off at start.
+    std::unique_ptr<SpectrumFeatures> Features;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

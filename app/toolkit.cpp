@@ -1,6 +1,7 @@
 #include "app/toolkit.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QWidget>
 #include <chrono>
@@ -70,4 +71,8 @@ bool QtToolkit::QueryPerformanceCounter(std::int64_t& count) {
                 std::chrono::steady_clock::now().time_since_epoch())
                 .count();
     return true;
+}
+
+QString QtToolkit::GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) {
+    return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
 }

@@ -1,6 +1,6 @@
 // What the window layer asks of the windowing system: modal boxes, dispatch of
-// pending window messages, the one-second wait of a close request and the
-// high-resolution counter. The program runs on QtToolkit; tests install a fake
+// pending window messages, the one-second wait of a close request, the
+// high-resolution counter and the file dialog. The program runs on QtToolkit; tests install a fake
 // that answers every box at once and scripts what happens at each dispatch point.
 #pragma once
 
@@ -25,6 +25,10 @@ class Toolkit {
     // Counts per second of the high-resolution counter; false when there is none.
     virtual bool QueryPerformanceFrequency(std::int64_t& frequency) = 0;
     virtual bool QueryPerformanceCounter(std::int64_t& count) = 0;
+    // The file dialog for saving: the chosen path, or empty when cancelled. filter is
+    // one dialog filter such as "CSV (*.csv)".
+    virtual QString GetSaveFileName(QWidget* owner, const QString& caption,
+                                    const QString& filter) = 0;
 };
 
 // The toolkit in use; QtToolkit unless another has been installed.
@@ -46,4 +50,5 @@ class QtToolkit final : public Toolkit {
     void Sleep(int milliseconds) override;
     bool QueryPerformanceFrequency(std::int64_t& frequency) override;
     bool QueryPerformanceCounter(std::int64_t& count) override;
+    QString GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 };

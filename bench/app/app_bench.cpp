@@ -110,9 +110,13 @@ class BenchToolkit : public Toolkit {
     bool QueryPerformanceCounter(std::int64_t& c) override {
         return real.QueryPerformanceCounter(c);
     }
+    QString GetSaveFileName(QWidget*, const QString&, const QString&) override {
+        return saveFileName;
+    }
 
     QtToolkit real;
     std::function<void()> onProcessMessages;
+    QString saveFileName;
     bool boxShown = false;
 };
 

@@ -55,6 +55,10 @@ class FakeToolkit : public Toolkit {
         counterNow += counterStep;
         return true;
     }
+    QString GetSaveFileName(QWidget*, const QString& caption, const QString& filter) override {
+        fileDialogs.push_back(caption + QLatin1Char('|') + filter);
+        return saveFileName;
+    }
 
     // Whose status panels are recorded with each box.
     std::function<QStringList()> panels;
@@ -68,6 +72,10 @@ class FakeToolkit : public Toolkit {
     std::int64_t counterNow = 0;
     // Counts between two readings: a pass reads twice, so a pass takes one step.
     std::int64_t counterStep = 1000;
+    // The answer of every save dialog (empty: cancelled), and each dialog's caption and
+    // filter as "caption|filter".
+    QString saveFileName;
+    QStringList fileDialogs;
 
   private:
     void Record(ShownBox::Kind kind, const QString& text, const QString& caption) {

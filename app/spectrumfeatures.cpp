@@ -1,0 +1,203 @@
+#include "app/spectrumfeatures.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <cstring>
+
+#include "app/Unit1.h"
+#include "app/waterfallwindow.h"
+#include "dsp/power.h"
+#include "view/level.h"
+#include "view/markers.h"
+#include "view/plot.h"
+
+namespace {
+
+// What PlotSpectrum repaints on the image: the plot area and the strokes above it.
+const QRect PlotRegion(48, 0, 512, 529);
+// The margin above the plot that holds the marker.
+const QRect MarkerRegion(48, 0, 552, 16);
+
+}  // namespace
+
+SpectrumFeatures::SpectrumFeatures(TForm1& form)
+    : form_(form), average_(std::make_unique<PowerAverage>()) {
+    CreateActions();
+    CreateMenu();
+
+    levelLabel_ = new QLabel(form_.Image1);
+    levelLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    levelLabel_->setTextFormat(Qt::PlainText);
+    levelLabel_->setFont(form_.font());
+    levelLabel_->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgb(40, 40, 40); color: white; border: 1px solid gray; "
+        "padding: 1px 3px; }"));
+    levelLabel_->hide();
+    connect(form_.Image1, &TImage::MouseMove, this,
+            [this](Qt::KeyboardModifiers, int x, int y) { ShowLevel(x, y); });
+    form_.Image1->installEventFilter(this);
+
+    form_.Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(form_.Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(form_.Image1->mapToGlobal(at)); });
+}
+
+SpectrumFeatures::~SpectrumFeatures() {
+    // A recording left open at the end of the program is kept, as a Stop would keep it.
+    if (recorder_.IsOpen()) recorder_.Finish();
+}
+
+bool SpectrumFeatures::Active() const {
+    return peakOn_ || average_->Length() > 1 || FreezeAction->isChecked() ||
+           SingleShotAction->isChecked() || waterfallOn_ || recorder_.IsOpen();
+}
+
+void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameIndex,
+                            std::int64_t t0, std::int64_t counterFrequency) {
+    Canvas& canvas = form_.Image1->Canvas();
+    if (!Active()) {
+        PlotSpectrum(canvas, frame);
+        form_.Image1->update(PlotRegion);
+        std::memcpy(shown_, frame, sizeof shown_);
+        haveShown_ = true;
+        shownIndex_ = frameIndex;
+        shownRate_ = form_.SampleRate;
+        shownWithAverage_ = shownWithPeak_ = false;
+        if (levelLabel_->isVisible()) ShowLevel(lastMouse_.x(), lastMouse_.y());
+        return;
+    }
+
+    const double seconds = haveT0_ && counterFrequency > 0
+                               ? static_cast<double>(t0 - lastT0_) / counterFrequency
+                               : 0.0;
+    lastT0_ = t0;
+    haveT0_ = true;
+
+    const bool averaging = average_->Length() > 1;
+    if (averaging) {
+        // A new source, rate or window makes the older frames another measurement.
+        const int source = form_.RadioGroup3->ItemIndex();
+        const int rate = form_.RadioGroup1->ItemIndex();
+        const int window = form_.RadioGroup2->ItemIndex();
+        if (source != averagedSource_ || rate != averagedRate_ || window != averagedWindow_) {
+            average_->Restart();
+            averagedSource_ = source;
+            averagedRate_ = rate;
+            averagedWindow_ = window;
+        }
+        average_->Add(frame);
+    }
+    if (peakOn_) peak_.Add(frame, seconds);
+    if (waterfallOn_) waterfall_->AddRow(averaging ? average_->Powers() : FramePowers(frame));
+    if (recorder_.IsOpen()) {
+        if (!recorder_.Append(frame)) {
+            StopRecordingWithError(QString::fromStdString(recorder_.Error()));
+        } else if (form_.StatusBar1->PanelText(2) != recordingText_) {
+            form_.StatusBar1->SetPanelText(2, recordingText_);
+        }
+    }
+
+    if (!FreezeAction->isChecked()) {
+        PlotOverlay overlay;
+        if (averaging) overlay.power = average_->Powers();
+        if (peakOn_) overlay.peak = peak_.Powers();
+        PlotSpectrum(canvas, frame, overlay);
+        form_.Image1->update(PlotRegion);
+        std::memcpy(shown_, frame, sizeof shown_);
+        haveShown_ = true;
+        shownIndex_ = frameIndex;
+        shownRate_ = form_.SampleRate;
+        shownWithAverage_ = averaging;
+        shownWithPeak_ = peakOn_;
+        if (averaging) std::memcpy(shownAverage_, average_->Powers(), sizeof shownAverage_);
+        if (peakOn_) std::memcpy(shownPeak_, peak_.Powers(), sizeof shownPeak_);
+        if (levelLabel_->isVisible()) ShowLevel(lastMouse_.x(), lastMouse_.y());
+    }
+    if (SingleShotAction->isChecked()) form_.Running = false;
+}
+
+const double* SpectrumFeatures::FramePowers(const std::int16_t (&frame)[512]) {
+    for (int k = 0; k < 256; ++k) framePowers_[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
+    return framePowers_;
+}
+
+void SpectrumFeatures::RunStarting() {
+    peak_.Clear();
+    average_->Restart();
+    averagedSource_ = averagedRate_ = averagedWindow_ = -1;
+    haveT0_ = false;
+    if (recordArmed_) OpenRecording();
+}
+
+void SpectrumFeatures::RunEnded() {
+    if (recorder_.IsOpen()) FinishRecording();
+}
+
+void SpectrumFeatures::AxesDrawn() {
+    haveShown_ = false;
+    if (!marker_.isEmpty()) {
+        DrawMarkers(form_.Image1->Canvas(), marker_);
+        form_.Image1->update(MarkerRegion);
+    }
+    waterfall_->SetSampleRate(form_.SampleRate);
+}
+
+QString SpectrumFeatures::MarkerText() const {
+    QStringList parts;
+    if (peakOn_) {
+        parts << (peak_.Decay() > 0 ? QStringLiteral("ピーク↓%1dB/秒").arg(peak_.Decay())
+                                    : QStringLiteral("ピーク"));
+    }
+    if (average_->Length() > 1) {
+        parts << (average_->Exponential() ? QStringLiteral("指数平均%1") : QStringLiteral("平均%1"))
+                     .arg(average_->Length());
+    }
+    if (FreezeAction->isChecked()) parts << QStringLiteral("フリーズ");
+    if (SingleShotAction->isChecked()) parts << QStringLiteral("単発");
+    if (recordArmed_ || recorder_.IsOpen()) parts << QStringLiteral("記録中");
+    return parts.join(QStringLiteral("  "));
+}
+
+void SpectrumFeatures::UpdateMarkers() {
+    const QString text = MarkerText();
+    if (text == marker_) return;
+    marker_ = text;
+    DrawMarkers(form_.Image1->Canvas(), marker_);
+    form_.Image1->update(MarkerRegion);
+}
+
+void SpectrumFeatures::ShowLevel(int x, int y) {
+    lastMouse_ = QPoint(x, y);
+    const double* power = nullptr;
+    const double* peak = nullptr;
+    if (haveShown_) {
+        power = shownWithAverage_ ? shownAverage_ : FramePowers(shown_);
+        if (shownWithPeak_) peak = shownPeak_;
+    }
+    const QString text =
+        LevelAction->isChecked() ? LevelReadout(x, y, form_.SampleRate, power, peak) : QString();
+    if (text.isEmpty()) {
+        levelLabel_->hide();
+        return;
+    }
+    levelLabel_->setText(text);
+    levelLabel_->adjustSize();
+    // Below and right of the pointer, turned to the other side near the image's edges.
+    const QSize size = levelLabel_->size();
+    int left = x + 14, top = y + 14;
+    if (left + size.width() > form_.Image1->width()) left = x - 6 - size.width();
+    if (top + size.height() > form_.Image1->height()) top = y - 6 - size.height();
+    levelLabel_->move(left, top);
+    levelLabel_->show();
+    levelLabel_->raise();
+}
+
+bool SpectrumFeatures::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == form_.Image1 && event->type() == QEvent::Leave) {
+        lastMouse_ = QPoint(-1, -1);
+        levelLabel_->hide();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,89 @@
+#include "app/waterfallwindow.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "app/toolkit.h"
+
+namespace {
+
+constexpr int MarginLeft = 12, MarginTop = 8, MarginRight = 64, MarginBottom = 24;
+constexpr int BarWidth = 12;
+
+}  // namespace
+
+TWaterfall::TWaterfall(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setWindowTitle(QStringLiteral("ウォーターフォール - ") + ApplicationTitle());
+    // A window of its own does not take its owner's font.
+    setFont(owner->font());
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(240, 160);
+    resize(600, 420);
+}
+
+void TWaterfall::AddRow(const double* power) {
+    history_.AddRow(power);
+    if (isVisible() && !isMinimized()) update(SpectrogramRect());
+}
+
+void TWaterfall::Clear() {
+    history_.Clear();
+    update();
+}
+
+void TWaterfall::SetSampleRate(int sampleRate) {
+    sampleRate_ = sampleRate;
+    update();
+}
+
+QRect TWaterfall::SpectrogramRect() const {
+    return QRect(MarginLeft, MarginTop, width() - MarginLeft - MarginRight,
+                 height() - MarginTop - MarginBottom);
+}
+
+void TWaterfall::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::black);
+    const QRect area = SpectrogramRect();
+    if (area.width() <= 0 || area.height() <= 0) return;
+
+    // The ring from its newest row down to the end, then from its first row on.
+    const QImage& image = history_.Image();
+    const int rows = history_.Rows();
+    const int newest = history_.Newest();
+    const double scale = static_cast<double>(area.height()) / rows;
+    const double split = area.top() + (rows - newest) * scale;
+    painter.drawImage(QRectF(area.left(), area.top(), area.width(), split - area.top()), image,
+                      QRectF(0, newest, 256, rows - newest));
+    if (newest > 0) {
+        painter.drawImage(QRectF(area.left(), split, area.width(), area.bottom() + 1 - split),
+                          image, QRectF(0, 0, 256, newest));
+    }
+
+    // Frequency labels under the rows, as the plot labels its axis.
+    painter.setPen(Qt::white);
+    const QFontMetrics metrics = painter.fontMetrics();
+    for (int i = 0; i <= 5; ++i) {
+        const int x = area.left() + i * (area.width() - 1) / 5;
+        painter.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
+        const QString label = QString::number((i * sampleRate_ / 2) / 5);
+        const int w = metrics.horizontalAdvance(label);
+        const int left = std::clamp(x - w / 2, 0, width() - w);
+        painter.drawText(left, area.bottom() + 5 + metrics.ascent(), label);
+    }
+    painter.drawText(area.right() + 8, area.bottom() + 5 + metrics.ascent(), QStringLiteral("Hz"));
+
+    // The colour scale: 0 dB at the top of the rows, -100 dB at the bottom.
+    const int barLeft = area.right() + 8;
+    for (int y = 0; y < area.height(); ++y) {
+        const double db = -100.0 * y / std::max(1, area.height() - 1);
+        painter.setPen(QColor::fromRgb(ViridisColour(db)));
+        painter.drawLine(barLeft, area.top() + y, barLeft + BarWidth - 1, area.top() + y);
+    }
+    painter.setPen(Qt::white);
+    const int labelLeft = barLeft + BarWidth + 4;
+    painter.drawText(labelLeft, area.top() + metrics.ascent(), QStringLiteral("0dB"));
+    painter.drawText(labelLeft, area.top() + area.height() / 2 + metrics.ascent() / 2,
+                     QStringLiteral("-50"));
+    painter.drawText(labelLeft, area.bottom() + 1, QStringLiteral("-100"));
+}

@@ -1,0 +1,31 @@
+// The waterfall window: the history of the power trace as a scrolling spectrogram,
+// newest frame on top, frequency from 0 to half the sampling rate across, with the
+// plot's -100..0 dB range on the viridis colour scale beside it. Resizable; the rows
+// are kept whether the window is shown, covered or minimised.
+#pragma once
+
+#include <QWidget>
+
+#include "view/waterfall.h"
+
+class TWaterfall : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TWaterfall(QWidget* owner);
+
+    // Adds a frame's row from its 256 bin powers; repaints only when on screen.
+    void AddRow(const double* power);
+    void Clear();
+    void SetSampleRate(int sampleRate);
+    const WaterfallHistory& History() const { return history_; }
+    // Where the rows are drawn, in window pixels.
+    QRect SpectrogramRect() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    WaterfallHistory history_;
+    int sampleRate_ = 10000;
+};
