@@ -66,6 +66,9 @@ class SpectrumFeatures : public QObject {
     // The level label over the image, hidden while off or away from the plot.
     QLabel* LevelLabel() const { return levelLabel_; }
     TWaterfall* Waterfall() const { return waterfall_; }
+    // The frame the plot shows (the frozen one while frozen) and whether there is one.
+    const std::int16_t (&ShownFrame() const)[512] { return shown_; }
+    bool HasShownFrame() const { return haveShown_; }
     const PowerAverage& Average() const { return *average_; }
     const PeakHold& Peak() const { return peak_; }
 
