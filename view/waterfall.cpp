@@ -29,6 +29,17 @@ std::array<QRgb, 256> MakeTable() {
 
 const std::array<QRgb, 256> Table = MakeTable();
 
+// The power at which each step above the dark end begins, so that a row needs no
+// logarithm: 256 of them per frame cost more than the rest of the row.
+std::array<double, 255> MakeThresholds() {
+    std::array<double, 255> thresholds{};
+    for (int i = 0; i < 255; ++i)
+        thresholds[i] = std::pow(10.0, (-100.0 + (i + 1) * 100.0 / 255.0) / 10.0);
+    return thresholds;
+}
+
+const std::array<double, 255> Thresholds = MakeThresholds();
+
 }  // namespace
 
 QRgb ViridisColour(double db) {
@@ -48,9 +59,13 @@ void WaterfallHistory::Clear() {
     newest_ = 0;
 }
 
+QRgb ViridisColourOfPower(double power) {
+    return Table[std::upper_bound(Thresholds.begin(), Thresholds.end(), power) -
+                 Thresholds.begin()];
+}
+
 void WaterfallHistory::AddRow(const double* power) {
     newest_ = (newest_ + Rows() - 1) % Rows();
     auto* row = reinterpret_cast<QRgb*>(image_.scanLine(newest_));
-    for (int k = 0; k < 256; ++k)
-        row[k] = power[k] > 0 ? ViridisColour(10.0 * std::log10(power[k])) : Table[0];
+    for (int k = 0; k < 256; ++k) row[k] = ViridisColourOfPower(power[k]);
 }

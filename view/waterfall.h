@@ -9,6 +9,9 @@
 // The viridis colour of a level: -100 dB and below at one end, 0 dB and above at the
 // other.
 QRgb ViridisColour(double db);
+// The colour of a bin power (BinPower's scale): ViridisColour of its level, found
+// without a logarithm; a power of 0 takes the dark end.
+QRgb ViridisColourOfPower(double power);
 
 class WaterfallHistory {
   public:

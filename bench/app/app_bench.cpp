@@ -12,6 +12,7 @@
 
 #include "app/Unit1.h"
 #include "app/toolkit.h"
+#include "app/waterfallwindow.h"
 #include "board/board.h"
 #include "board/board_testing.h"
 #include "board/detect.h"
@@ -141,10 +142,30 @@ struct Bench {
     BenchToolkit toolkit;
 };
 
+// The spectrum features a loop benchmark switches on.
+enum FeatureSet {
+    AllOff = 0,
+    // Peak hold with 10 dB/s decay, averaging over 16 frames, and the waterfall, its
+    // window hidden.
+    PeakAverageWaterfall = 1,
+    // The same with the waterfall's window shown (and painted every pass).
+    PeakAverageWaterfallShown = 2,
+};
+
+void SwitchOn(TForm1& form, int features) {
+    if (features == AllOff) return;
+    SpectrumFeatures& f = *form.Features;
+    f.PeakHoldAction->trigger();
+    f.DecayActions[1]->trigger();
+    f.AverageActions[2]->trigger();
+    f.WaterfallAction->trigger();
+    if (features != PeakAverageWaterfallShown) f.Waterfall()->hide();
+}
+
 // One Start per benchmark run; each message processing of a pass ends one iteration.
 // The first pass (it also writes the coefficient image) is left out of the timing.
-// Arguments: the input source, and whether the window is shown (painted) or hidden.
-// The A/D converter runs at 100 kHz.
+// Arguments: the input source, whether the window is shown (painted) or hidden, and
+// the spectrum features that are on. The A/D converter runs at 100 kHz.
 void BM_Loop(benchmark::State& state) {
     const int source = static_cast<int>(state.range(0));
     Bench bench;
@@ -152,6 +173,7 @@ void BM_Loop(benchmark::State& state) {
     if (state.range(1) != 0) form.show();
     form.RadioGroup1->SetItemIndex(6);
     form.RadioGroup3->SetItemIndex(source);
+    SwitchOn(form, static_cast<int>(state.range(2)));
 
     int points = 0;
     std::size_t allocationsAtStart = 0;
@@ -221,12 +243,15 @@ void BM_PassBelowWindow(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Loop)
-    ->ArgNames({"source", "shown"})
-    ->Args({AdConverter, 1})
-    ->Args({Sine, 1})
-    ->Args({Noise, 1})
-    ->Args({AdConverter, 0})
-    ->Args({Sine, 0})
+    ->ArgNames({"source", "shown", "features"})
+    ->Args({AdConverter, 1, AllOff})
+    ->Args({Sine, 1, AllOff})
+    ->Args({Noise, 1, AllOff})
+    ->Args({AdConverter, 0, AllOff})
+    ->Args({Sine, 0, AllOff})
+    ->Args({AdConverter, 1, PeakAverageWaterfall})
+    ->Args({AdConverter, 0, PeakAverageWaterfall})
+    ->Args({AdConverter, 1, PeakAverageWaterfallShown})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassBelowWindow)->Arg(AdConverter)->Arg(Sine)->Unit(benchmark::kMicrosecond);
 

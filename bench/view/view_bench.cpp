@@ -4,10 +4,15 @@
 
 #include <QGuiApplication>
 #include <cstdint>
+#include <memory>
 
+#include "dsp/power.h"
+#include "view/average.h"
 #include "view/canvas.h"
+#include "view/peakhold.h"
 #include "view/plot.h"
 #include "view/tools/sine_frame.h"
+#include "view/waterfall.h"
 
 namespace {
 
@@ -48,6 +53,63 @@ void BM_DrawAxes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawAxes)->Unit(benchmark::kMicrosecond);
+
+// The analysis features' share of a pass: the plot with the averaged power and the held
+// peak (one more trace), averaging over 64 frames, peak hold with decay, and a
+// waterfall row.
+void BM_PlotSpectrumWithOverlay(benchmark::State& state) {
+    Canvas canvas;
+    DrawAxes(canvas, 10000);
+    std::int16_t frame[512];
+    MakeSineResultFrame(51.2, 0.8, 0.01, frame);
+    double average[256], peak[256];
+    for (int k = 0; k < 256; ++k) {
+        average[k] = BinPower(frame[2 * k], frame[2 * k + 1]) * 0.9;
+        peak[k] = BinPower(frame[2 * k], frame[2 * k + 1]) * 2 + 1e-6;
+    }
+    for (auto _ : state) {
+        PlotSpectrum(canvas, frame, PlotOverlay{.power = average, .peak = peak});
+        benchmark::DoNotOptimize(canvas.Image().constBits());
+    }
+}
+BENCHMARK(BM_PlotSpectrumWithOverlay)->Unit(benchmark::kMicrosecond);
+
+void BM_PowerAverage(benchmark::State& state) {
+    auto average = std::make_unique<PowerAverage>();
+    average->SetLength(64, state.range(0) != 0);
+    std::int16_t frame[512];
+    MakeSineResultFrame(51.2, 0.8, 0.01, frame);
+    for (auto _ : state) {
+        average->Add(frame);
+        benchmark::DoNotOptimize(average->Powers()[0]);
+    }
+}
+BENCHMARK(BM_PowerAverage)->ArgName("exponential")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PeakHoldWithDecay(benchmark::State& state) {
+    PeakHold peak;
+    peak.SetDecay(10);
+    std::int16_t frame[512];
+    MakeSineResultFrame(51.2, 0.8, 0.01, frame);
+    for (auto _ : state) {
+        peak.Add(frame, 0.005);
+        benchmark::DoNotOptimize(peak.Powers()[0]);
+    }
+}
+BENCHMARK(BM_PeakHoldWithDecay)->Unit(benchmark::kMicrosecond);
+
+void BM_WaterfallRow(benchmark::State& state) {
+    WaterfallHistory history;
+    std::int16_t frame[512];
+    MakeSineResultFrame(51.2, 0.8, 0.01, frame);
+    double power[256];
+    for (int k = 0; k < 256; ++k) power[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
+    for (auto _ : state) {
+        history.AddRow(power);
+        benchmark::DoNotOptimize(history.Image().constBits());
+    }
+}
+BENCHMARK(BM_WaterfallRow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -468,8 +468,7 @@ TEST_F(FeaturesTest, WaterfallTakesEveryFrameAlsoWhileItsWindowIsClosed) {
         const int row = (history.Newest() + 4 - n) % rows;
         for (int k = 0; k < 256; ++k) {
             const double p = BinPower(frames[n][2 * k], frames[n][2 * k + 1]);
-            ASSERT_EQ(history.Image().pixel(k, row),
-                      ViridisColour(p > 0 ? 10 * std::log10(p) : -1e9))
+            ASSERT_EQ(history.Image().pixel(k, row), ViridisColourOfPower(p))
                 << "frame " << n << " bin " << k;
         }
     }

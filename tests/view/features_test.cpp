@@ -191,6 +191,16 @@ TEST(WaterfallTest, NewestRowOnTopOfTheRingInViridisFromMinus100To0Db) {
     for (int db = -99; db <= 0; ++db)
         EXPECT_GE(qGray(ViridisColour(db)), qGray(ViridisColour(db - 1))) << db;
 
+    // The colour of a power is the colour of its level, away from the step edges too.
+    EXPECT_EQ(ViridisColourOfPower(0.0), ViridisColour(-100.0));
+    EXPECT_EQ(ViridisColourOfPower(2.0), ViridisColour(0.0));
+    for (int step = 0; step < 255; ++step) {
+        for (double within : {0.01, 0.5, 0.99}) {
+            const double db = -100.0 + (step + within) * 100.0 / 255.0;
+            ASSERT_EQ(ViridisColourOfPower(std::pow(10.0, db / 10)), ViridisColour(db)) << db;
+        }
+    }
+
     WaterfallHistory history(3);
     double power[256] = {};
     power[10] = 1.0;
