@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "app/toolkit.h"
 
@@ -43,8 +44,10 @@ QRect TWaterfall::SpectrogramRect() const {
 
 void TWaterfall::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
     const QRect area = SpectrogramRect();
+    // A new row repaints the rows alone; the scales only when the window is exposed,
+    // resized or given another rate.
+    if (!area.contains(event->rect())) PaintScales(painter, area);
     if (area.width() <= 0 || area.height() <= 0) return;
 
     // The ring from its newest row down to the end, then from its first row on.
@@ -59,6 +62,11 @@ void TWaterfall::paintEvent(QPaintEvent* event) {
         painter.drawImage(QRectF(area.left(), split, area.width(), area.bottom() + 1 - split),
                           image, QRectF(0, 0, 256, newest));
     }
+}
+
+void TWaterfall::PaintScales(QPainter& painter, const QRect& area) {
+    painter.fillRect(rect(), Qt::black);
+    if (area.width() <= 0 || area.height() <= 0) return;
 
     // Frequency labels under the rows, as the plot labels its axis.
     painter.setPen(Qt::white);
@@ -75,11 +83,12 @@ void TWaterfall::paintEvent(QPaintEvent* event) {
 
     // The colour scale: 0 dB at the top of the rows, -100 dB at the bottom.
     const int barLeft = area.right() + 8;
-    for (int y = 0; y < area.height(); ++y) {
-        const double db = -100.0 * y / std::max(1, area.height() - 1);
-        painter.setPen(QColor::fromRgb(ViridisColour(db)));
-        painter.drawLine(barLeft, area.top() + y, barLeft + BarWidth - 1, area.top() + y);
+    QImage bar(BarWidth, area.height(), QImage::Format_RGB32);
+    for (int y = 0; y < bar.height(); ++y) {
+        const double db = -100.0 * y / std::max(1, bar.height() - 1);
+        std::fill_n(reinterpret_cast<QRgb*>(bar.scanLine(y)), BarWidth, ViridisColour(db));
     }
+    painter.drawImage(barLeft, area.top(), bar);
     painter.setPen(Qt::white);
     const int labelLeft = barLeft + BarWidth + 4;
     painter.drawText(labelLeft, area.top() + metrics.ascent(), QStringLiteral("0dB"));

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include "view/waterfall.h"
 
 class TWaterfall : public QWidget {
@@ -26,6 +28,8 @@ class TWaterfall : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void PaintScales(QPainter& painter, const QRect& area);
+
     WaterfallHistory history_;
     int sampleRate_ = 10000;
 };
