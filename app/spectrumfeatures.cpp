@@ -133,6 +133,7 @@ void SpectrumFeatures::RunStarting() {
 
 void SpectrumFeatures::RunEnded() {
     if (recorder_.IsOpen()) FinishRecording();
+    waterfall_->ShowPendingRows();
 }
 
 void SpectrumFeatures::AxesDrawn() {

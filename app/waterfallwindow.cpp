@@ -24,7 +24,21 @@ TWaterfall::TWaterfall(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 void TWaterfall::AddRow(const double* power) {
     history_.AddRow(power);
-    if (isVisible() && !isMinimized()) update(SpectrogramRect());
+    rowsPending_ = true;
+    if (!isVisible() || isMinimized()) return;
+    // Every row moves down with each new one, so a repaint copies the whole area; at
+    // most one per screen refresh keeps that cost off the faster runs.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRepaint_ < MinRepaintInterval) return;
+    lastRepaint_ = now;
+    rowsPending_ = false;
+    update(SpectrogramRect());
+}
+
+void TWaterfall::ShowPendingRows() {
+    if (!rowsPending_) return;
+    rowsPending_ = false;
+    update(SpectrogramRect());
 }
 
 void TWaterfall::Clear() {

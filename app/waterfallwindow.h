@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 
 class QPainter;
 
@@ -16,8 +17,11 @@ class TWaterfall : public QWidget {
   public:
     explicit TWaterfall(QWidget* owner);
 
-    // Adds a frame's row from its 256 bin powers; repaints only when on screen.
+    // Adds a frame's row from its 256 bin powers. On screen the rows are repainted at
+    // most every MinRepaintInterval; ShowPendingRows repaints what a run left unshown.
     void AddRow(const double* power);
+    void ShowPendingRows();
+    static constexpr std::chrono::milliseconds MinRepaintInterval{20};
     void Clear();
     void SetSampleRate(int sampleRate);
     const WaterfallHistory& History() const { return history_; }
@@ -32,4 +36,6 @@ class TWaterfall : public QWidget {
 
     WaterfallHistory history_;
     int sampleRate_ = 10000;
+    std::chrono::steady_clock::time_point lastRepaint_{};
+    bool rowsPending_ = false;
 };

@@ -193,6 +193,32 @@ void BM_Loop(benchmark::State& state) {
                                                1, static_cast<std::int64_t>(state.iterations()))));
 }
 
+// The window's share of a pass that the spectrum features change: the plot and what
+// feeds the features, for one frame of the board's A/D converter, without the board
+// or message processing. Argument: the feature set, as for BM_Loop.
+void BM_FeaturesPlot(benchmark::State& state) {
+    Bench bench;
+    TForm1 form;
+    SwitchOn(form, static_cast<int>(state.range(0)));
+    std::int16_t frame[512];
+    std::uint32_t s = 1;
+    for (auto& word : frame) {
+        s = s * 1103515245u + 12345u;
+        word = static_cast<std::int16_t>(static_cast<std::int32_t>(s >> 16) / 64);
+    }
+    std::int32_t n = 0;
+    std::int64_t t = 0;
+    for (auto _ : state) {
+        form.Features->Plot(frame, n++, t += 5'000'000, 1'000'000'000);
+        benchmark::DoNotOptimize(form.Image1->Canvas().Image().constBits());
+    }
+}
+BENCHMARK(BM_FeaturesPlot)
+    ->ArgName("features")
+    ->Arg(AllOff)
+    ->Arg(PeakAverageWaterfall)
+    ->Unit(benchmark::kMicrosecond);
+
 class SilentReporter : public DetectionReporter {
   public:
     void ShowMessageBox(const std::string&, const std::string&) override {}
