@@ -85,15 +85,19 @@ void TWaterfall::PaintScales(QPainter& painter, const QRect& area) {
     // Frequency labels under the rows, as the plot labels its axis.
     painter.setPen(Qt::white);
     const QFontMetrics metrics = painter.fontMetrics();
+    const int labelBaseline = area.bottom() + 5 + metrics.ascent();
+    int labelRight = 0;
     for (int i = 0; i <= 5; ++i) {
         const int x = area.left() + i * (area.width() - 1) / 5;
         painter.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
         const QString label = QString::number((i * sampleRate_ / 2) / 5);
         const int w = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - w / 2, 0, width() - w);
-        painter.drawText(left, area.bottom() + 5 + metrics.ascent(), label);
+        painter.drawText(left, labelBaseline, label);
+        labelRight = left + w;
     }
-    painter.drawText(area.right() + 8, area.bottom() + 5 + metrics.ascent(), QStringLiteral("Hz"));
+    // The unit follows the last label, as on the plot.
+    painter.drawText(labelRight + 4, labelBaseline, QStringLiteral("Hz"));
 
     // The colour scale: 0 dB at the top of the rows, -100 dB at the bottom.
     const int barLeft = area.right() + 8;

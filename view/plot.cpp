@@ -100,9 +100,8 @@ void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOv
     canvas.SetPenColor(Gray);
     DrawGrid(canvas);
 
-    // Real, imaginary, then power: the power trace lies on top. The held peak never lies
-    // below the frames it holds, so it goes just under the power trace, which shows
-    // where they meet.
+    // Real, imaginary, then power: the power trace lies on top, also over the held peak
+    // where the two meet.
     DrawTrace(canvas, Red, [&](int k) { return LinearY(frame[2 * k]); });
     DrawTrace(canvas, Blue, [&](int k) { return LinearY(frame[2 * k + 1]); });
     if (overlay.peak != nullptr)
