@@ -9,16 +9,15 @@
 #include "app/Unit1.h"
 #include "app/waterfallwindow.h"
 #include "dsp/power.h"
+#include "view/canvas.h"
 #include "view/level.h"
 #include "view/markers.h"
 #include "view/plot.h"
 
 namespace {
 
-// What PlotSpectrum repaints on the image: the plot area and the strokes above it.
-const QRect PlotRegion(48, 0, 512, 529);
 // The margin above the plot that holds the marker.
-const QRect MarkerRegion(48, 0, 552, 16);
+constexpr QRect MarkerRegion(PlotLeft, 0, Canvas::Width - PlotLeft, PlotTop);
 
 }  // namespace
 
@@ -56,16 +55,8 @@ bool SpectrumFeatures::Active() const {
 
 void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameIndex,
                             std::int64_t t0, std::int64_t counterFrequency) {
-    Canvas& canvas = form_.Image1->Canvas();
     if (!Active()) {
-        PlotSpectrum(canvas, frame);
-        form_.Image1->update(PlotRegion);
-        std::memcpy(shown_, frame, sizeof shown_);
-        haveShown_ = true;
-        shownIndex_ = frameIndex;
-        shownRate_ = form_.SampleRate;
-        shownWithAverage_ = shownWithPeak_ = false;
-        if (levelLabel_->isVisible()) ShowLevel(lastMouse_.x(), lastMouse_.y());
+        Show(frame, frameIndex, PlotOverlay{});
         return;
     }
 
@@ -103,19 +94,24 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
         PlotOverlay overlay;
         if (averaging) overlay.power = average_->Powers();
         if (peakOn_) overlay.peak = peak_.Powers();
-        PlotSpectrum(canvas, frame, overlay);
-        form_.Image1->update(PlotRegion);
-        std::memcpy(shown_, frame, sizeof shown_);
-        haveShown_ = true;
-        shownIndex_ = frameIndex;
-        shownRate_ = form_.SampleRate;
-        shownWithAverage_ = averaging;
-        shownWithPeak_ = peakOn_;
-        if (averaging) std::memcpy(shownAverage_, average_->Powers(), sizeof shownAverage_);
-        if (peakOn_) std::memcpy(shownPeak_, peak_.Powers(), sizeof shownPeak_);
-        if (levelLabel_->isVisible()) ShowLevel(lastMouse_.x(), lastMouse_.y());
+        Show(frame, frameIndex, overlay);
     }
     if (SingleShotAction->isChecked()) form_.Running = false;
+}
+
+void SpectrumFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
+                            const PlotOverlay& overlay) {
+    PlotSpectrum(form_.Image1->Canvas(), frame, overlay);
+    form_.Image1->update(PlotRepaintRect);
+    std::memcpy(shown_, frame, sizeof shown_);
+    haveShown_ = true;
+    shownIndex_ = frameIndex;
+    shownRate_ = form_.SampleRate;
+    shownWithAverage_ = overlay.power != nullptr;
+    shownWithPeak_ = overlay.peak != nullptr;
+    if (shownWithAverage_) std::memcpy(shownAverage_, overlay.power, sizeof shownAverage_);
+    if (shownWithPeak_) std::memcpy(shownPeak_, overlay.peak, sizeof shownPeak_);
+    if (levelLabel_->isVisible()) ShowLevel(lastMouse_.x(), lastMouse_.y());
 }
 
 const double* SpectrumFeatures::FramePowers(const std::int16_t (&frame)[512]) {

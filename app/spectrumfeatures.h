@@ -16,6 +16,7 @@
 #include "record/npy.h"
 #include "view/average.h"
 #include "view/peakhold.h"
+#include "view/plot.h"
 
 class QAction;
 class QActionGroup;
@@ -76,6 +77,9 @@ class SpectrumFeatures : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Plots the frame with the overlay and keeps what the plot now shows.
+    void Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
+              const PlotOverlay& overlay);
     void CreateActions();
     void CreateMenu();
     void SettingsChanged();

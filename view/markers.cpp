@@ -3,11 +3,12 @@
 #include <QColor>
 
 #include "view/canvas.h"
+#include "view/plot.h"
 
 void DrawMarkers(Canvas& canvas, const QString& text) {
     canvas.SetBrushColor(QColor(0, 0, 0));
-    canvas.FillRect(48, 0, canvas.ImageWidth(), 16);
+    canvas.FillRect(PlotLeft, 0, canvas.ImageWidth(), PlotTop);
     if (text.isEmpty()) return;
     canvas.SetFontColor(QColor(255, 255, 255));
-    canvas.TextOut(560 - canvas.TextWidth(text), 1, text);
+    canvas.TextOut(PlotRight - canvas.TextWidth(text), 1, text);
 }
