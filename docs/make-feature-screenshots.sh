@@ -10,11 +10,7 @@
 #   docs/features-waterfall.png  the waterfall window after a sweep of the sine source
 set -euo pipefail
 build=${1:-build}
-"$build/app/lamero" --simulate >/dev/null &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-sleep 3
-wid=$(xdotool search --name "Version1.1" | head -1)
+source "$(dirname "$0")/start-simulated.sh"
 xdotool windowmove "$wid" 0 0
 sleep 0.5
 

@@ -5,11 +5,7 @@
 #   xvfb-run -a -s "-screen 0 1024x768x24" docs/make-screenshot.sh [build folder]
 set -euo pipefail
 build=${1:-build}
-"$build/app/lamero" --simulate >/dev/null &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-sleep 3
-wid=$(xdotool search --name "Version1.1" | head -1)
+source "$(dirname "$0")/start-simulated.sh"
 # Window-relative positions from app/Unit1.ui: the second item of the source group,
 # then the Start button.
 xdotool mousemove --window "$wid" 626 319 click 1
