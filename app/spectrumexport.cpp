@@ -99,16 +99,15 @@ void SpectrumFeatures::Record(bool on) {
     UpdateMarkers();
 }
 
-bool SpectrumFeatures::OpenRecording() {
+void SpectrumFeatures::OpenRecording() {
     recordArmed_ = false;
     if (!recorder_.Open(FilePath(recordPath_))) {
         RecordAction->setChecked(false);
         UpdateMarkers();
         ShowError(QStringLiteral("記録を始められませんでした"), recorder_.Error());
-        return false;
+        return;
     }
     form_.StatusBar1->SetPanelText(2, recordingText_);
-    return true;
 }
 
 void SpectrumFeatures::FinishRecording() {
@@ -125,10 +124,10 @@ void SpectrumFeatures::FinishRecording() {
                                           .arg(frames));
 }
 
-void SpectrumFeatures::StopRecordingWithError(const QString& error) {
+void SpectrumFeatures::StopRecordingWithError(const std::string& error) {
     recorder_.Abort();
     RecordAction->setChecked(false);
     UpdateMarkers();
     form_.StatusBar1->SetPanelText(2, QStringLiteral("記録を中止しました"));
-    ShowError(QStringLiteral("記録を中止しました"), error.toStdString());
+    ShowError(QStringLiteral("記録を中止しました"), error);
 }

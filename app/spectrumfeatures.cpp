@@ -84,7 +84,7 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
     if (waterfallOn_) waterfall_->AddRow(averaging ? average_->Powers() : FramePowers(frame));
     if (recorder_.IsOpen()) {
         if (!recorder_.Append(frame)) {
-            StopRecordingWithError(QString::fromStdString(recorder_.Error()));
+            StopRecordingWithError(recorder_.Error());
         } else if (form_.StatusBar1->PanelText(2) != recordingText_) {
             form_.StatusBar1->SetPanelText(2, recordingText_);
         }

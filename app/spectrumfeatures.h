@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "record/npy.h"
 #include "view/average.h"
@@ -19,7 +20,6 @@
 #include "view/plot.h"
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class TForm1;
@@ -33,14 +33,15 @@ class SpectrumFeatures : public QObject {
     ~SpectrumFeatures() override;
 
     // In place of the plain plot of a pass: feeds the averaging, the peak hold, the
-    // waterfall and the recording with the frame, then plots it unless frozen. frame is
-    // the run's pass number from 0; t0 and counterFrequency time it for the decay.
+    // waterfall and the recording with the frame, then plots it unless frozen.
+    // frameIndex is the run's pass number from 0; t0 (the pass's first counter reading)
+    // and counterFrequency time the peaks' decay.
     void Plot(const std::int16_t (&frame)[512], std::int32_t frameIndex, std::int64_t t0,
               std::int64_t counterFrequency);
     // A Start is about to run its first pass: the peak and the average start afresh and
     // an armed recording opens its file.
     void RunStarting();
-    // A run has ended: a recording is finished.
+    // A run has ended: a recording is finished and the waterfall shows its last rows.
     void RunEnded();
     // The axes were repainted (another sampling rate): the traces are gone and the
     // marker is drawn again.
@@ -82,7 +83,6 @@ class SpectrumFeatures : public QObject {
               const PlotOverlay& overlay);
     void CreateActions();
     void CreateMenu();
-    void SettingsChanged();
     void UpdateMarkers();
     void ShowLevel(int x, int y);
     bool Active() const;
@@ -92,9 +92,9 @@ class SpectrumFeatures : public QObject {
     void SavePng();
     void CopyToClipboard();
     void Record(bool on);
-    bool OpenRecording();
+    void OpenRecording();
     void FinishRecording();
-    void StopRecordingWithError(const QString& error);
+    void StopRecordingWithError(const std::string& error);
     void ShowError(const QString& what, const std::string& error);
 
     TForm1& form_;

@@ -442,6 +442,25 @@ TEST_F(FeaturesTest, ARecordingThatCannotBeCreatedSaysWhyAndDoesNotRecord) {
     EXPECT_TRUE(features->MarkerText().isEmpty());
 }
 
+TEST_F(FeaturesTest, ARecordingThatFailsMidRunStopsWithTheReasonAndTheRunGoesOn) {
+    AttachBoard("xcf");
+    // Every write to /dev/full fails with ENOSPC; the recording's temporary file is a
+    // link to it.
+    std::filesystem::create_symlink("/dev/full", dir / "full.npy.part");
+    toolkit.saveFileName = Path("full.npy");
+    features->RecordAction->trigger();
+    Passes(20);
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(toolkit.boxes[0].text, QStringLiteral("記録を中止しました\ncannot write ") +
+                                         Path("full.npy.part") +
+                                         QStringLiteral(": No space left on device"));
+    EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("20"));
+    EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("記録を中止しました"));
+    EXPECT_FALSE(features->RecordAction->isChecked());
+    EXPECT_FALSE(std::filesystem::exists(dir / "full.npy"));
+}
+
 TEST_F(FeaturesTest, WaterfallTakesEveryFrameAlsoWhileItsWindowIsClosed) {
     AttachBoard("xcf");
     ClickItem(form->RadioGroup3, Sine);
