@@ -151,6 +151,24 @@ TEST_F(FeaturesTest, ShortcutsOfTheWindowSwitchTheFeatures) {
     EXPECT_TRUE(features->MarkerText().isEmpty());
 }
 
+TEST_F(FeaturesTest, SwitchedOffAgainThePlotIsThePlainOne) {
+    AttachBoard("xcf");
+    for (QAction* action : {features->PeakHoldAction, features->AverageActions[3],
+                            features->FreezeAction, features->SingleShotAction})
+        action->trigger();
+    Passes(1);
+    for (QAction* action : {features->PeakHoldAction, features->AverageActions[0],
+                            features->FreezeAction, features->SingleShotAction})
+        action->trigger();
+    EXPECT_TRUE(features->MarkerText().isEmpty());
+    Passes(2);
+
+    Canvas plain;
+    DrawAxes(plain, 10000);
+    PlotSpectrum(plain, features->ShownFrame());
+    EXPECT_EQ(form->Image1->Canvas().Image(), plain.Image());
+}
+
 TEST_F(FeaturesTest, MarkerStandsInTheTopMarginWhileAFeatureIsOnAndSurvivesARateChange) {
     const QImage empty = MarginStrip();
     EXPECT_EQ(WhiteInMargin(), 0);
