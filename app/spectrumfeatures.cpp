@@ -167,14 +167,15 @@ void SpectrumFeatures::UpdateMarkers() {
 
 void SpectrumFeatures::ShowLevel(int x, int y) {
     lastMouse_ = QPoint(x, y);
+    // Switching the label off hides it.
+    if (!LevelAction->isChecked()) return;
     const double* power = nullptr;
     const double* peak = nullptr;
     if (haveShown_) {
         power = shownWithAverage_ ? shownAverage_ : FramePowers(shown_);
         if (shownWithPeak_) peak = shownPeak_;
     }
-    const QString text =
-        LevelAction->isChecked() ? LevelReadout(x, y, form_.SampleRate, power, peak) : QString();
+    const QString text = LevelReadout(x, y, form_.SampleRate, power, peak);
     if (text.isEmpty()) {
         levelLabel_->hide();
         return;
