@@ -148,13 +148,22 @@ bool TForm1::RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame
     } else {
         BoardStart(RateCodeTable[RadioGroup1->ItemIndex()]);
     }
-    if (!BoardWaitDone()) {
+    const WaitResult wait = BoardWaitDone();
+    if (CableFailed()) return false;
+    if (wait == WaitResult::StillBusy) {
         // A design that never reports the transform done would otherwise hold the
         // window for good; the run ends here instead.
         const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
         Running = false;
         SetPanel(2, text);
         toolkit.MessageBox(this, text, QStringLiteral("エラー"));
+        return false;
+    }
+    if (wait == WaitResult::NoAnswer) {
+        // The board went away under the run: what it would read now is the stuck line,
+        // not a spectrum. Nothing of this pass is plotted or counted.
+        Running = false;
+        ReportNothingAnswering(*this);
         return false;
     }
     BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);

@@ -105,22 +105,23 @@ void BoardStart(int code) {
     DeliverCaptures();
 }
 
-bool BoardWaitDone() {
+WaitResult BoardWaitDone() {
     Vectors v;
     SelectUser1(v);
     SendWord(v, 0);  // its capture predates the status we wait on
     const std::int64_t since = Clock();
     for (;;) {
         // One poll, one round trip on a network cable. A cable that failed captures
-        // zeros, which read as not busy: the caller learns of the failure from the cable.
+        // zeros, which read as no answer: the caller asks the cable first.
         ShiftDr(v.out, v.cap, chain::DrLength);
         DeliverCaptures();
         const std::int32_t status = BitsToInt(v.cap, chain::DrLength);
-        // A stuck TDO line reads either not busy (all zeros) or signature 7 (all ones).
-        if ((status & STATUS_BUSY) == 0) return true;
-        if ((status & STATUS_SIGNATURE_MASK) != STATUS_SIGNATURE) return true;
+        // The design drives its signature in every status word, busy or not; a stuck TDO
+        // line reads signature 0 (all zeros) or 7 (all ones).
+        if ((status & STATUS_SIGNATURE_MASK) != STATUS_SIGNATURE) return WaitResult::NoAnswer;
+        if ((status & STATUS_BUSY) == 0) return WaitResult::Done;
         // A design that keeps busy with its signature must not hold the program forever.
-        if (Clock() - since >= BoardWaitBoundNs) return false;
+        if (Clock() - since >= BoardWaitBoundNs) return WaitResult::StillBusy;
     }
 }
 

@@ -47,9 +47,16 @@ void BoardReadBlock(int mem, int addr, int count, std::int16_t* words);
 // Starts one transform: of MEM_INPUT for START_ON_INPUT, else of an A/D frame at the rate
 // code.
 void BoardStart(int code);
-// Polls until the design no longer reports busy. False when it kept busy and its
-// signature for the whole bound (a design that never finishes): the caller ends the run.
-bool BoardWaitDone();
+// How a wait for the transform ended.
+enum class WaitResult {
+    Done,       // a status word with the signature and busy clear
+    NoAnswer,   // a status word without the signature: nothing drives TDO any more (a stuck
+                // line reads all zeros or all ones), so the board has gone
+    StillBusy,  // busy with the signature for the whole bound: a design that never finishes
+};
+// Polls until the design no longer reports busy, or answers without its signature, or
+// the bound has passed. Anything but Done ends the run.
+WaitResult BoardWaitDone();
 // True when the design's signature reads 101 in status bits 16-18.
 bool BoardIsAlive();
 

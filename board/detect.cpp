@@ -44,7 +44,8 @@ bool DetectBoard(DetectionReporter& window) {
     }
     // Every instruction capture reads 1 in bit 0 and 0 in bit 1.
     if (cap[0] != 1 || cap[1] != 0) {
-        return Fail(window, CheckWiringText, NoDeviceText, NoDeviceText);
+        ReportNothingAnswering(window);
+        return false;
     }
     if (cap[6] == 1 && cap[7] == 0) {
         window.SetBoardStatus(XcfFoundText);
@@ -60,4 +61,8 @@ bool DetectBoard(DetectionReporter& window) {
     if (BoardIsAlive()) return true;
     if (!DeliverCaptures()) return false;
     return Fail(window, NotWorkingText, ErrorCaption, NotWorkingText);
+}
+
+void ReportNothingAnswering(DetectionReporter& window) {
+    Fail(window, CheckWiringText, NoDeviceText, NoDeviceText);
 }

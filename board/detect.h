@@ -16,3 +16,6 @@ class DetectionReporter {
 // reported (box first, then the status text), or when the cable failed (DeliverCaptures
 // false), which is left to the caller to report.
 bool DetectBoard(DetectionReporter& window);
+// Reports a board that stopped answering during a run with the detection's texts for a
+// chain where nothing answers: the box first, then status panel 0.
+void ReportNothingAnswering(DetectionReporter& window);

@@ -104,7 +104,7 @@ void BM_LameroPassOverXvc(benchmark::State& state) {
         } else {
             BoardStart(static_cast<int>(state.range(0)));
         }
-        if (!BoardWaitDone()) state.SkipWithError("the board did not finish");
+        if (BoardWaitDone() != WaitResult::Done) state.SkipWithError("the board did not finish");
         BoardReadBlock(MEM_OUTPUT, 0, 512, result);
         benchmark::DoNotOptimize(result);
     }

@@ -109,14 +109,73 @@ TEST_F(FailureTest, DesignThatNeverFinishesEndsTheRun) {
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
 
-// Only a design that keeps answering busy ends the run; a board pulled off the cable
-// gives frames of whatever TDO reads until Stop.
-TEST_F(FailureTest, UnpluggedBoardRunsOnUntilStop) {
-    AttachBoard("unplug:2");
-    RunPasses(5);
-    EXPECT_TRUE(toolkit.boxes.empty());
-    EXPECT_EQ(form->StatusBar1->PanelText(1), "5");
-    EXPECT_EQ(spy::Seen.outputReads, 5);
+TEST_F(FailureTest, BoardLostDuringARunEndsItWithNothingPlottedOrCounted) {
+    AttachBoard("unplug:2");  // the third transform finds the cable pulled
+    QImage lastPlot;
+    RunPasses(6, [&] {
+        if (toolkit.processCount == StartupPoints + 2) lastPlot = form->Image1->Canvas().Image();
+    });
+
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].kind, ShownBox::Box);
+    EXPECT_EQ(toolkit.boxes[0].text,
+              QStringLiteral("ターゲットボードの配線と電源を確認してください"));
+    EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("デバイスが見つかりません"));
+    // Box first, then the status text, as the detection reports.
+    EXPECT_EQ(toolkit.boxes[0].panels.value(0), "Spartan3とXCFが見つかりました");
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "デバイスが見つかりません");
+    EXPECT_EQ(form->StatusBar1->PanelText(1), "2");
+    EXPECT_EQ(spy::Seen.outputReads, 2);
+    EXPECT_EQ(form->Image1->Canvas().Image(), lastPlot);
+    EXPECT_FALSE(form->Running);
+    EXPECT_TRUE(form->RadioGroup4->isEnabled());
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
+}
+
+// Nine passes through every rate and then a test waveform on each model: a board that
+// answers runs until Stop, every other one ends the Start or the run with its box.
+TEST_F(FailureTest, OnlyABoardThatStopsAnsweringIsStopped) {
+    struct Case {
+        std::string model;
+        int frames;       // frames counted when the run ended
+        const char* box;  // the one box shown, or null
+    };
+    const char* const lost = "ターゲットボードの配線と電源を確認してください";
+    std::vector<Case> cases;
+    for (const sim::ModelInfo& m : sim::Models()) {
+        Case c{m.name, 9, nullptr};
+        if (m.name == "blank") c = {m.name, 0, "FPGAのコンフィギュレーションを行ってください"};
+        if (m.name == "otherdesign") c = {m.name, 0, "FPGAが正しく動作していません"};
+        if (m.name == "empty") c = {m.name, 0, lost};
+        if (m.name == "tdo-low") c = {m.name, 0, "対応していないデバイスの接続です"};
+        if (m.name == "hang") c = {m.name, 0, "FPGAからFFT完了の応答がありません"};
+        if (m.name == "unplug") c = {m.name, 5, lost};
+        cases.push_back(c);
+    }
+    cases.push_back({"unplug:9", 9, nullptr});
+    ASSERT_EQ(cases.size(), 9u) << "a new model needs its expected outcome here";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        TearDown();
+        toolkit = FakeToolkit();
+        SetUp();
+        AttachBoard(c.model, c.model == "hang" ? 100'000 : 1000);
+        int pass = 0;
+        RunPasses(9, [&] {
+            ++pass;
+            if (pass <= 7) ClickItem(form->RadioGroup1, pass - 1);  // 1 kHz .. 100 kHz
+            if (pass == 8) ClickItem(form->RadioGroup3, Sine);
+        });
+        if (c.box == nullptr) {
+            EXPECT_TRUE(toolkit.boxes.empty()) << toolkit.boxes[0].text.toStdString();
+        } else {
+            ASSERT_EQ(toolkit.boxes.size(), 1u);
+            EXPECT_EQ(toolkit.boxes[0].text, QString::fromUtf8(c.box));
+        }
+        EXPECT_EQ(form->StatusBar1->PanelText(1), c.frames ? QString::number(c.frames) : "");
+        EXPECT_EQ(spy::Seen.outputReads, c.frames);
+        EXPECT_FALSE(form->Running);
+    }
 }
 
 TEST_F(FailureTest, ExceptionInStartReleasesEverythingBeforeTheErrorBox) {

@@ -122,14 +122,16 @@ TEST_F(RecordingBoardTest, WaitDoneStopsOnTheFirstPollThatIsNotBusyWithSignature
     struct Case {
         const char* name;
         std::vector<std::uint32_t> polls;  // captures of the polls; the last one stops
+        WaitResult result;
     };
     const Case cases[] = {
-        {"stuck high: signature reads 7", {0xFFFFFF}},
-        {"stuck low: not busy", {0x000000}},
-        {"busy three times, then done", {0x850000, 0x85FFFF, 0x850000, 0x050000}},
-        {"busy until the signature goes", {0x850000, 0x860000}},
-        {"busy without signature", {0x800000}},
-        {"bit 24 and bits 19-22 ignored", {0x1F50000 | 0x780000, 0x000000}},
+        {"stuck high: signature reads 7", {0xFFFFFF}, WaitResult::NoAnswer},
+        {"stuck low: signature reads 0", {0x000000}, WaitResult::NoAnswer},
+        {"busy three times, then done", {0x850000, 0x85FFFF, 0x850000, 0x050000}, WaitResult::Done},
+        {"busy until the signature goes", {0x850000, 0x860000}, WaitResult::NoAnswer},
+        {"busy without signature", {0x800000}, WaitResult::NoAnswer},
+        {"done without signature", {0x040000}, WaitResult::NoAnswer},
+        {"bit 24 and bits 19-22 ignored", {0x1F50000 | 0x780000, 0x1050000}, WaitResult::Done},
     };
     for (bool withXcf : {true, false}) {
         for (const Case& c : cases) {
@@ -140,7 +142,7 @@ TEST_F(RecordingBoardTest, WaitDoneStopsOnTheFirstPollThatIsNotBusyWithSignature
             ScriptCapture(0x850000, DrLength());  // the status word's own capture is ignored
             for (std::uint32_t p : c.polls) ScriptCapture(p, DrLength());
             recording::StatusDefault = 0x10;  // a poll too many would read all ones: stop
-            EXPECT_TRUE(BoardWaitDone());
+            EXPECT_EQ(BoardWaitDone(), c.result);
             EXPECT_TRUE(recording::Status.empty());
             EXPECT_EQ(Scans().size(), 2u + c.polls.size());
         }
@@ -158,7 +160,7 @@ TEST_F(RecordingBoardTest, WaitDoneGivesUpAfterTheBoundOfContinuousBusy) {
     ScriptCapture(0, IrLength());
     ScriptCapture(0, DrLength());
     for (int i = 0; i < 1000; ++i) ScriptCapture(0x850000, DrLength());
-    EXPECT_FALSE(BoardWaitDone());
+    EXPECT_EQ(BoardWaitDone(), WaitResult::StillBusy);
     // Started at 0.1 s; the poll that saw 2.1 s gives up: 20 polls at 0.1 s apiece.
     EXPECT_EQ(Scans().size(), 2u + 20u);
 }

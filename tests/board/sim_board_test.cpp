@@ -192,10 +192,10 @@ TEST_F(SimBoardTest, TransformsFinishWithinTheBound) {
         Attach(model);
         ASSERT_TRUE(DetectBoard(reporter_));
         BoardStart(START_ON_INPUT);
-        EXPECT_TRUE(BoardWaitDone());
+        EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
         const std::int64_t before = clock_.NowNs();
         BoardStart(9);  // 512 A/D samples at 10 kHz: 51.2 ms of board time
-        EXPECT_TRUE(BoardWaitDone());
+        EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
         EXPECT_GE(clock_.NowNs() - before, 51'200'000);
         EXPECT_TRUE(BoardIsAlive());
     }
@@ -208,7 +208,7 @@ TEST_F(SimBoardTest, WaitOnADesignThatNeverFinishesGivesUpAfterTwoSeconds) {
     ASSERT_TRUE(DetectBoard(reporter_));
     BoardStart(START_ON_INPUT);
     const std::int64_t before = clock_.NowNs();
-    EXPECT_FALSE(BoardWaitDone());
+    EXPECT_EQ(BoardWaitDone(), WaitResult::StillBusy);
     const std::int64_t waited = clock_.NowNs() - before;
     EXPECT_GE(waited, BoardWaitBoundNs);
     // At 1 us per access a 25-bit poll is about 120 us: the bound ends within a poll or two.
@@ -219,7 +219,7 @@ TEST_F(SimBoardTest, StuckLinesEndTheWaitAfterTwoDataScans) {
     for (const char* model : {"empty", "tdo-low"}) {
         SCOPED_TRACE(model);
         Attach(model, true);
-        EXPECT_TRUE(BoardWaitDone());
+        EXPECT_EQ(BoardWaitDone(), WaitResult::NoAnswer);
         EXPECT_EQ(DataScansLogged(), 2u);
         EXPECT_FALSE(BoardIsAlive());
     }
@@ -230,7 +230,7 @@ TEST_F(SimBoardTest, BoardPulledAfterDetectionReadsAsAStuckHighLine) {
     ASSERT_TRUE(DetectBoard(reporter_));
     BoardStart(START_ON_INPUT);
     recording::Log.clear();
-    EXPECT_TRUE(BoardWaitDone());
+    EXPECT_EQ(BoardWaitDone(), WaitResult::NoAnswer);
     EXPECT_EQ(DataScansLogged(), 2u);
     std::int16_t r[4] = {};
     BoardReadBlock(MEM_OUTPUT, 0, 4, r);

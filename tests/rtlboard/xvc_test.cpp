@@ -54,7 +54,7 @@ class LameroOverXvc : public testing::TestWithParam<const char*> {
     // One pass as the program makes it; the result frame.
     rtltest::OutputWords Pass(int code) {
         BoardStart(code);
-        EXPECT_TRUE(BoardWaitDone());
+        EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
         std::int16_t r[512];
         BoardReadBlock(MEM_OUTPUT, 0, 512, r);
         EXPECT_TRUE(DeliverCaptures()) << cable.FailureText();

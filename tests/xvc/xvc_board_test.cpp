@@ -130,7 +130,7 @@ Frames RunSource(int source, int window, int n) {
         MakeTestFrame(source, bitReverse, input, i);
         BoardWriteBlock(MEM_INPUT, 0, 1024, input);
         BoardStart(START_ON_INPUT);
-        EXPECT_TRUE(BoardWaitDone());
+        EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
         std::int16_t result[512];
         BoardReadBlock(MEM_OUTPUT, 0, 512, result);
         frames.results.emplace_back(result, result + 512);
@@ -178,7 +178,7 @@ TEST_F(XvcBoardTest, BlocksAndPollsCostOneRoundTripEach) {
     BoardStart(START_ON_INPUT);
     EXPECT_EQ(cable_.Counts().roundTrips - before.roundTrips, 1);
     before = cable_.Counts();
-    ASSERT_TRUE(BoardWaitDone());
+    ASSERT_EQ(BoardWaitDone(), WaitResult::Done);
     const std::int64_t polls = cable_.Counts().roundTrips - before.roundTrips;
     EXPECT_GE(polls, 1);
     EXPECT_EQ(cable_.Counts().messages - before.messages, polls);
