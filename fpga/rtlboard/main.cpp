@@ -21,7 +21,7 @@ volatile std::sig_atomic_t StopRequested = 0;
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: lamero-rtlboard [--model xcf|fpga] [--xvc] [--vector-bytes N]\n"
-                 "                       [--port N | --unix PATH]\n"
+                 "                       [--port N | --unix PATH] [--idle-timeout S]\n"
                  "\n"
                  "Serves the FFT design's Verilog, run by Verilator, to an XVC 1.0 client such\n"
                  "as lamero --cable or openFPGALoader.\n"
@@ -31,9 +31,9 @@ void PrintUsage(std::FILE* out) {
                  "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
                  "                    together (default %u)\n"
                  "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u)\n"
-                 "  --unix PATH       listen on a Unix socket at PATH instead\n"
-                 "The address is printed on standard output once the server listens.\n",
-                 unsigned{simboard::DefaultXvcVectorBytes}, unsigned{simboard::DefaultXvcPort});
+                 "%s",
+                 unsigned{simboard::DefaultXvcVectorBytes}, unsigned{simboard::DefaultXvcPort},
+                 simboard::SharedUsage);
 }
 
 int Fail(const std::string& message) {
@@ -75,5 +75,8 @@ int main(int argc, char** argv) {
 
     rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck);
     simboard::XvcProtocol protocol(board, options.vectorBytes);
-    return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested) ? 0 : 1;
+    return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested,
+                           options.idleSeconds)
+               ? 0
+               : 1;
 }

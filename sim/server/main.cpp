@@ -25,7 +25,7 @@ volatile std::sig_atomic_t StopRequested = 0;
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: lamero-simboard [--model NAME] [--xvc [--vector-bytes N]]\n"
-                 "                       [--port N | --unix PATH]\n"
+                 "                       [--port N | --unix PATH] [--idle-timeout S]\n"
                  "\n"
                  "Serves one simulated board to a remote_bitbang client such as OpenOCD, or\n"
                  "with --xvc to an XVC 1.0 client such as lamero --cable or openFPGALoader.\n"
@@ -35,11 +35,10 @@ void PrintUsage(std::FILE* out) {
                  "                    together (default %u)\n"
                  "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u,\n"
                  "                    %u with --xvc)\n"
-                 "  --unix PATH       listen on a Unix socket at PATH instead\n"
-                 "The address is printed on standard output once the server listens.\n"
+                 "%s"
                  "\nModels:\n",
                  std::string(sim::DefaultModel).c_str(), unsigned{simboard::DefaultXvcVectorBytes},
-                 unsigned{DefaultPort}, unsigned{DefaultXvcPort});
+                 unsigned{DefaultPort}, unsigned{DefaultXvcPort}, simboard::SharedUsage);
     for (const sim::ModelInfo& model : sim::Models()) {
         std::fprintf(out, "  %-14s %s\n", model.name.c_str(), model.description.c_str());
     }
@@ -89,10 +88,15 @@ int main(int argc, char** argv) {
     if (options.xvc) {
         simboard::PortPins pins(*board, 0x378);
         simboard::XvcProtocol protocol(pins, options.vectorBytes);
-        return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested) ? 0
-                                                                                              : 1;
+        return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested,
+                               options.idleSeconds)
+                   ? 0
+                   : 1;
     }
     simboard::BitbangCable cable(*board, 0x378);
     simboard::BitbangProtocol protocol(cable);
-    return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested) ? 0 : 1;
+    return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested,
+                           options.idleSeconds)
+               ? 0
+               : 1;
 }

@@ -1,6 +1,7 @@
 // What a board server speaks with its one client: remote_bitbang or XVC.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -17,10 +18,19 @@ class ClientProtocol {
     virtual ~ClientProtocol() = default;
     // A new client: whatever a previous one left half-sent is forgotten.
     virtual void Connected() {}
+    // The server's stop flag: a protocol whose one request can take long (a long shift
+    // through a slow target) gives it up once the flag is set, as Malformed.
+    void WatchStop(const volatile std::sig_atomic_t* stop) { stop_ = stop; }
     // Takes bytes the client sent and appends the answers to reply. For Malformed, why
     // names the offending request.
     virtual Session Take(const unsigned char* bytes, std::size_t count, std::string& reply,
                          std::string& why) = 0;
+
+  protected:
+    bool StopRequested() const { return stop_ != nullptr && *stop_ != 0; }
+
+  private:
+    const volatile std::sig_atomic_t* stop_ = nullptr;
 };
 
 }  // namespace simboard

@@ -13,6 +13,9 @@ bool ParseDecimal(std::string_view text, std::uint64_t max, std::uint64_t& value
     return value <= max;
 }
 
+// A day: more than any session needs, and the seconds stay far inside an int.
+constexpr std::uint64_t MaxIdleSeconds = 86400;
+
 volatile std::sig_atomic_t* StopFlag = nullptr;
 
 void OnStopSignal(int) {
@@ -20,6 +23,17 @@ void OnStopSignal(int) {
 }
 
 }  // namespace
+
+static_assert(StallTimeoutSeconds == 5 && DefaultIdleTimeoutSeconds == 60,
+              "the usage text states both bounds");
+const char* const SharedUsage =
+    "  --unix PATH       listen on a Unix socket at PATH instead; a stale socket there\n"
+    "                    is replaced, a live one refused\n"
+    "  --idle-timeout S  drop a client that sends nothing for S seconds; 0 never\n"
+    "                    (default 60)\n"
+    "One client at a time; a client that leaves its answers unread for 5 s is dropped.\n"
+    "SIGTERM, SIGINT and SIGHUP end the server within a fraction of a second.\n"
+    "The address is printed on standard output once the server listens.\n";
 
 bool ParsePort(std::string_view text, std::uint16_t& port) {
     std::uint64_t value = 0;
@@ -44,8 +58,8 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
             options.xvc = true;
             continue;
         }
-        if (i + 1 >= argc ||
-            (arg != "--model" && arg != "--port" && arg != "--unix" && arg != "--vector-bytes")) {
+        if (i + 1 >= argc || (arg != "--model" && arg != "--port" && arg != "--unix" &&
+                              arg != "--vector-bytes" && arg != "--idle-timeout")) {
             error = "unknown option or missing value: " + std::string(arg);
             return OptionsResult::Malformed;
         }
@@ -65,11 +79,24 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
                 return OptionsResult::Invalid;
             }
             options.vectorBytesGiven = true;
+        } else if (arg == "--idle-timeout") {
+            std::uint64_t seconds = 0;
+            if (!ParseDecimal(value, MaxIdleSeconds, seconds)) {
+                error = "--idle-timeout takes 0 to " + std::to_string(MaxIdleSeconds) + " seconds";
+                return OptionsResult::Invalid;
+            }
+            options.idleSeconds = static_cast<int>(seconds);
         } else {
+            // An unset shell variable must not quietly turn into a TCP port.
+            if (value.empty()) {
+                error = "--unix needs a socket path";
+                return OptionsResult::Invalid;
+            }
             options.unixPath = value;
+            options.unixGiven = true;
         }
     }
-    if (options.portGiven && !options.unixPath.empty()) {
+    if (options.portGiven && options.unixGiven) {
         error = "give either --port or --unix, not both";
         return OptionsResult::Invalid;
     }
@@ -79,12 +106,14 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
 std::unique_ptr<ListeningSocket> Listen(const ServerOptions& options,
                                         volatile std::sig_atomic_t& stop, std::string& error) {
     std::unique_ptr<ListeningSocket> listener =
-        options.unixPath.empty() ? ListeningSocket::OpenTcp(options.port, error)
-                                 : ListeningSocket::OpenUnix(options.unixPath, error);
+        !options.unixGiven ? ListeningSocket::OpenTcp(options.port, error)
+                           : ListeningSocket::OpenUnix(options.unixPath, error);
     if (!listener) return nullptr;
     StopFlag = &stop;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;  // no SA_RESTART: poll returns and sees the flag
+    // A closed terminal (SIGHUP) ends the server as cleanly as Ctrl-C or kill do.
+    sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     return listener;

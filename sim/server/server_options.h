@@ -18,7 +18,7 @@ inline constexpr std::uint16_t DefaultXvcPort = 2542;
 inline constexpr std::uint32_t MinVectorBytes = 2;
 inline constexpr std::uint32_t MaxVectorBytes = 1u << 24;
 
-//   --model NAME  --xvc  --vector-bytes N  --port N | --unix PATH  --help
+//   --model NAME  --xvc  --vector-bytes N  --port N | --unix PATH  --idle-timeout S  --help
 struct ServerOptions {
     std::string model;
     bool xvc = false;
@@ -27,6 +27,8 @@ struct ServerOptions {
     std::uint16_t port = 0;
     bool portGiven = false;
     std::string unixPath;
+    bool unixGiven = false;
+    int idleSeconds = DefaultIdleTimeoutSeconds;  // 0: a silent client is never dropped
     bool help = false;
 };
 
@@ -46,8 +48,11 @@ bool ParsePort(std::string_view text, std::uint16_t& port);
 // An XVC vector size, MinVectorBytes to MaxVectorBytes, in decimal digits only.
 bool ParseVectorBytes(std::string_view text, std::uint32_t& bytes);
 
-// Opens the socket the options ask for and lets SIGINT and SIGTERM set stop; null with
-// the reason in error.
+// The lines of --help for the options every board server shares, from --port on.
+extern const char* const SharedUsage;
+
+// Opens the socket the options ask for and lets SIGHUP, SIGINT and SIGTERM set stop; null
+// with the reason in error.
 std::unique_ptr<ListeningSocket> Listen(const ServerOptions& options,
                                         volatile std::sig_atomic_t& stop, std::string& error);
 

@@ -10,51 +10,71 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
 namespace simboard {
 namespace {
 
-// A client that stops reading its answers is dropped after this long, so that it
-// cannot hold the board for good.
-constexpr int SendTimeoutSeconds = 10;
+using SteadyClock = std::chrono::steady_clock;
 
 std::string SystemError(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-bool SendAll(int fd, const std::string& data) {
+// The board already has a client: a newcomer is told so by an at-once hang-up.
+void RefuseNewcomer(int listenerFd, std::FILE* log, const char* program) {
+    const int incoming = accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (incoming < 0) return;  // the peer gave up before we got to it
+    std::fprintf(log, "%s: refused a second client: the board already has one\n", program);
+    close(incoming);
+}
+
+enum class Sent { All, Failed, Stalled, Stopped };
+
+// Sends without ever blocking for longer than one stop check, refusing newcomers while
+// the client is slow to take its answers.
+Sent SendAll(int fd, const std::string& data, int listenerFd,
+             const volatile std::sig_atomic_t& stop, std::FILE* log, const char* program) {
     std::size_t sent = 0;
+    SteadyClock::time_point progress = SteadyClock::now();
     while (sent < data.size()) {
-        const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+        const ssize_t n =
+            send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            progress = SteadyClock::now();
+            continue;
         }
-        sent += static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Sent::Failed;
+        if (stop) return Sent::Stopped;
+        if (SteadyClock::now() - progress >= std::chrono::seconds(StallTimeoutSeconds))
+            return Sent::Stalled;
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {listenerFd, POLLIN, 0}};
+        if (poll(fds, 2, StopCheckMilliseconds) > 0 && (fds[1].revents & POLLIN))
+            RefuseNewcomer(listenerFd, log, program);
     }
-    return true;
+    return Sent::All;
 }
 
 void ConfigureClient(int fd) {
     // Every TDO sample is a round trip; without this the answers wait for Nagle's timer.
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on Unix sockets
-    timeval timeout{SendTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 // Handles what one read from the client brought; answers go back before the next read,
 // as the client waits for them only after it has sent its requests. False when the
 // connection is to be closed.
 bool HandleBytes(int client, const unsigned char* bytes, std::size_t count,
-                 ClientProtocol& protocol, std::string& reply, std::FILE* log,
-                 const char* program) {
+                 ClientProtocol& protocol, std::string& reply, int listenerFd,
+                 const volatile std::sig_atomic_t& stop, std::FILE* log, const char* program) {
     reply.clear();
     std::string why;
     const Session session = protocol.Take(bytes, count, reply, why);
-    const bool sent = SendAll(client, reply);
+    const Sent sent = SendAll(client, reply, listenerFd, stop, log, program);
     switch (session) {
         case Session::Ended:
             std::fprintf(log, "%s: client ended the session\n", program);
@@ -65,22 +85,54 @@ bool HandleBytes(int client, const unsigned char* bytes, std::size_t count,
         case Session::Open:
             break;
     }
-    if (!sent) {
-        std::fprintf(log, "%s: %s; closing the connection\n", program,
-                     SystemError("sending to the client").c_str());
-        return false;
+    switch (sent) {
+        case Sent::All:
+        case Sent::Stopped:
+            return true;
+        case Sent::Failed:
+            std::fprintf(log, "%s: %s; closing the connection\n", program,
+                         SystemError("sending to the client").c_str());
+            return false;
+        case Sent::Stalled:
+            std::fprintf(log,
+                         "%s: client left its answers unread for %d s; closing the "
+                         "connection\n",
+                         program, StallTimeoutSeconds);
+            return false;
     }
-    return true;
+    return false;
+}
+
+// Whether something answers on the Unix socket at path.
+bool Answers(const sockaddr_un& address) {
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool answered =
+        connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return answered;
 }
 
 }  // namespace
 
 ListeningSocket::ListeningSocket(int fd, std::string address, std::string socketPath)
-    : fd_(fd), address_(std::move(address)), socketPath_(std::move(socketPath)) {}
+    : fd_(fd), address_(std::move(address)), socketPath_(std::move(socketPath)) {
+    struct stat made {};
+    if (!socketPath_.empty() && stat(socketPath_.c_str(), &made) == 0) {
+        device_ = made.st_dev;
+        inode_ = made.st_ino;
+    }
+}
 
 ListeningSocket::~ListeningSocket() {
     close(fd_);
-    if (!socketPath_.empty()) unlink(socketPath_.c_str());
+    if (socketPath_.empty()) return;
+    // Whatever replaced our socket since (a file, another server's socket) stays.
+    struct stat now {};
+    if (lstat(socketPath_.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_dev == device_ &&
+        now.st_ino == inode_) {
+        unlink(socketPath_.c_str());
+    }
 }
 
 std::unique_ptr<ListeningSocket> ListeningSocket::OpenTcp(std::uint16_t port, std::string& error) {
@@ -115,13 +167,26 @@ std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& pa
                 " characters";
         return nullptr;
     }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode)) {
+            error = path + ": a file that is not a socket is in the way";
+            return nullptr;
+        }
+        if (Answers(address)) {
+            error = path + ": another server is listening there";
+            return nullptr;
+        }
+        // Left behind by a server that was killed: nobody answers on it.
+        unlink(path.c_str());
+    }
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = SystemError("socket");
         return nullptr;
     }
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     // The socket file takes its mode from the umask: owner only.
     const mode_t previous = umask(0177);
     const int bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
@@ -131,24 +196,27 @@ std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& pa
         close(fd);
         return nullptr;
     }
+    auto listener = std::unique_ptr<ListeningSocket>(new ListeningSocket(fd, path, path));
     if (listen(fd, 4) != 0) {
         error = SystemError(path.c_str());
-        close(fd);
-        unlink(path.c_str());
         return nullptr;
     }
-    return std::unique_ptr<ListeningSocket>(new ListeningSocket(fd, path, path));
+    return listener;
 }
 
 bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, const char* program,
-           const volatile std::sig_atomic_t& stop) {
+           const volatile std::sig_atomic_t& stop, int idleSeconds) {
+    protocol.WatchStop(&stop);
     int client = -1;
+    SteadyClock::time_point heard{};
     unsigned char buffer[65536];
     std::string reply;
     bool healthy = true;
     while (!stop && healthy) {
+        // A bounded wait: a signal that lands just before poll would otherwise go
+        // unnoticed until the next client speaks.
         pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {client, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        if (poll(fds, 2, StopCheckMilliseconds) < 0) {
             if (errno == EINTR) continue;
             std::fprintf(log, "%s: %s\n", program, SystemError("poll").c_str());
             healthy = false;
@@ -159,8 +227,9 @@ bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, 
             if (n < 0 && errno == EINTR) continue;
             bool open = false;
             if (n > 0) {
+                heard = SteadyClock::now();
                 open = HandleBytes(client, buffer, static_cast<std::size_t>(n), protocol, reply,
-                                   log, program);
+                                   listener.Fd(), stop, log, program);
             } else {
                 std::fprintf(log, "%s: client disconnected\n", program);
             }
@@ -168,22 +237,27 @@ bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, 
                 close(client);
                 client = -1;
             }
+        } else if (client >= 0 && idleSeconds > 0 &&
+                   SteadyClock::now() - heard >= std::chrono::seconds(idleSeconds)) {
+            std::fprintf(log, "%s: client sent nothing for %d s; closing the connection\n", program,
+                         idleSeconds);
+            close(client);
+            client = -1;
         }
         if (fds[0].revents & (POLLERR | POLLNVAL)) {
             std::fprintf(log, "%s: the listening socket failed\n", program);
             healthy = false;
         } else if (fds[0].revents & POLLIN) {
-            const int incoming = accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
-            if (incoming < 0) continue;  // the peer gave up before we got to it
             if (client >= 0) {
-                std::fprintf(log, "%s: refused a second client: the board already has one\n",
-                             program);
-                close(incoming);
+                RefuseNewcomer(listener.Fd(), log, program);
             } else {
-                client = incoming;
-                ConfigureClient(client);
-                protocol.Connected();
-                std::fprintf(log, "%s: client connected\n", program);
+                client = accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    heard = SteadyClock::now();
+                    ConfigureClient(client);
+                    protocol.Connected();
+                    std::fprintf(log, "%s: client connected\n", program);
+                }
             }
         }
         std::fflush(log);

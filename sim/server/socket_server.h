@@ -12,12 +12,22 @@
 
 namespace simboard {
 
+// A client that takes no byte of its answers for this long is dropped, so that it
+// cannot hold the board (or the server's shutdown) for good.
+inline constexpr int StallTimeoutSeconds = 5;
+// A client that sends nothing for this long is dropped unless told otherwise.
+inline constexpr int DefaultIdleTimeoutSeconds = 60;
+// The longest the server goes without looking at its stop flag.
+inline constexpr int StopCheckMilliseconds = 100;
+
 class ListeningSocket {
   public:
     // Port 0 lets the system pick a free port; Address() tells which.
     static std::unique_ptr<ListeningSocket> OpenTcp(std::uint16_t port, std::string& error);
-    // The socket file is created for the owner only and removed again on destruction;
-    // an existing file at path is never replaced.
+    // The socket file is created for the owner only and removed again on destruction,
+    // but only while it is still the one this server made (same device and inode). A
+    // stale socket at path, one nobody answers on, is replaced; a live one or any other
+    // file is never touched.
     static std::unique_ptr<ListeningSocket> OpenUnix(const std::string& path, std::string& error);
     ~ListeningSocket();
     ListeningSocket(const ListeningSocket&) = delete;
@@ -32,14 +42,19 @@ class ListeningSocket {
     int fd_;
     std::string address_;
     std::string socketPath_;
+    // The socket file this server made.
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
 };
 
-// Serves clients one after another until stop becomes nonzero. While a client is
-// connected a second one is accepted and closed at once. A client that ends its session,
-// hangs up or sends something that is no request loses its connection; the server goes
-// on. Log lines go to log, each after the program's name. Returns false if the listening
-// socket fails.
+// Serves clients one after another until stop becomes nonzero, which it notices within
+// StopCheckMilliseconds (plus one slice of protocol work) whatever the client does. While
+// a client is connected a second one is accepted and closed at once. A client that ends
+// its session, hangs up, sends something that is no request, sends nothing for
+// idleSeconds (0: no limit) or leaves its answers unread for StallTimeoutSeconds loses
+// its connection; the server goes on. Log lines go to log, each after the program's name.
+// Returns false if the listening socket fails.
 bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, const char* program,
-           const volatile std::sig_atomic_t& stop);
+           const volatile std::sig_atomic_t& stop, int idleSeconds = DefaultIdleTimeoutSeconds);
 
 }  // namespace simboard

@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view GetInfo = "getinfo:";
 constexpr std::string_view SetTck = "settck:";
 constexpr std::string_view Shift = "shift:";
+// Cycles of a shift between two looks at the stop flag.
+constexpr std::uint32_t StopCheckBits = 1024;
 
 std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
@@ -89,6 +91,14 @@ std::size_t XvcProtocol::Handle(std::size_t at, std::string& reply, std::string&
         const std::size_t out = reply.size();
         reply.append(vector, '\0');
         for (std::uint32_t i = 0; i < bits; ++i) {
+            // A Verilated design takes a while per cycle: a long shift must not hold off
+            // the server's shutdown.
+            if (i % StopCheckBits == 0 && StopRequested()) {
+                reply.resize(out);  // no half-made answer goes out
+                why = "the server is stopping";
+                session = Session::Malformed;
+                return 0;
+            }
             const std::size_t byte = i / 8;
             const unsigned mask = 1u << (i % 8);
             const bool tdo =

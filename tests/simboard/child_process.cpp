@@ -93,7 +93,11 @@ bool ChildProcess::WaitForStderr(std::string_view text, std::chrono::millisecond
 }
 
 void ChildProcess::Terminate() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
+    Signal(SIGTERM);
+}
+
+void ChildProcess::Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
 }
 
 bool ChildProcess::WaitForExit(std::chrono::milliseconds timeout) {

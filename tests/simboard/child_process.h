@@ -29,6 +29,8 @@ class ChildProcess {
 
     // Sends SIGTERM.
     void Terminate();
+    // Sends the signal.
+    void Signal(int signal);
     // Reads both outputs to their end and reaps the child; at the deadline the child is
     // killed and the result is false. ExitCode() is valid after a true result.
     bool WaitForExit(std::chrono::milliseconds timeout);

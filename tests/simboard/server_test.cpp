@@ -155,6 +155,12 @@ TEST(SimboardServer, RefusesBadOptionsAndNeverReplacesAFile) {
         {{"--unix", existing}, "cannot listen"},
         {{"--host", "0.0.0.0"}, "unknown option"},
         {{"--model"}, "missing value"},
+        {{"--unix", ""}, "--unix needs a socket path"},  // an unset shell variable
+        {{"--unix", "", "--port", "0"}, "--unix needs a socket path"},
+        {{"--unix", existing, "--port", "3335"}, "either --port or --unix"},
+        {{"--unix", existing}, "not a socket"},
+        {{"--idle-timeout", "-1"}, "--idle-timeout takes 0 to 86400 seconds"},
+        {{"--idle-timeout", "86401"}, "--idle-timeout takes 0 to 86400 seconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
