@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/modal_box.h"
+
 namespace {
 
 QtToolkit DefaultToolkit;
@@ -15,7 +17,7 @@ Toolkit* Installed = nullptr;
 void ShowOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
                const QString& caption) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
-    box.exec();
+    ExecModalBox(box);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
-// The application's dispatch of an exception that escapes a handler.
+// The application's dispatch of an exception that escapes a handler, and the real
+// toolkit's boxes and counter.
 #include "app/toolkit.h"
 
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <stdexcept>
 
+#include "app_fixture.h"
 #include "fake_toolkit.h"
 
 namespace {
@@ -38,6 +44,104 @@ TEST(Dispatch, ExceptionFromAHandlerIsShownAndDispatchGoesOn) {
     EXPECT_EQ(toolkit.boxes[0].text, "bad frame.");
     EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("ラメロ制御プログラム"));
     EXPECT_EQ(toolkit.boxes[1].text, "index.");
+}
+
+}  // namespace
+
+// The program's own toolkit, with its real boxes: each test answers the box from inside
+// its event loop.
+namespace {
+
+// Runs check on the next message box to come up, then presses its OK button. Looks
+// for it at every timer dispatch until it is there (a run processes messages before its
+// box comes up).
+void AnswerNextBox(std::function<void(QMessageBox&)> check, int triesLeft = 1000) {
+    QTimer::singleShot(1, [check, triesLeft] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box == nullptr || !box->isVisible()) continue;
+            check(*box);
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        if (triesLeft > 0) return AnswerNextBox(check, triesLeft - 1);
+        ADD_FAILURE() << "no box came up";
+    });
+}
+
+TEST(QtToolkitBoxes, CaptionsAndTheErrorBoxsFullStop) {
+    QtToolkit toolkit;
+    QString title, text;
+    AnswerNextBox([&](QMessageBox& box) { title = box.windowTitle(), text = box.text(); });
+    toolkit.ShowException(QStringLiteral("bad frame"));
+    EXPECT_EQ(title, QStringLiteral("ラメロ制御プログラム"));
+    EXPECT_EQ(text, QStringLiteral("bad frame."));
+
+    AnswerNextBox([&](QMessageBox& box) { title = box.windowTitle(), text = box.text(); });
+    toolkit.ShowMessage(nullptr, QStringLiteral("パラレルポートがオープンしていません"));
+    EXPECT_EQ(title, QStringLiteral("ラメロ制御プログラム"));
+    EXPECT_EQ(text, QStringLiteral("パラレルポートがオープンしていません"));
+
+    AnswerNextBox([&](QMessageBox& box) { title = box.windowTitle(), text = box.text(); });
+    toolkit.MessageBox(nullptr, QStringLiteral("FPGAが正しく動作していません"),
+                       QStringLiteral("エラー"));
+    EXPECT_EQ(title, QStringLiteral("エラー"));
+    EXPECT_EQ(text, QStringLiteral("FPGAが正しく動作していません"));
+}
+
+TEST(QtToolkitCounter, NanosecondsThatOnlyGoForward) {
+    QtToolkit toolkit;
+    std::int64_t frequency = 0, first = 0, second = 0;
+    EXPECT_TRUE(toolkit.QueryPerformanceFrequency(frequency));
+    EXPECT_EQ(frequency, 1'000'000'000);
+    EXPECT_TRUE(toolkit.QueryPerformanceCounter(first));
+    toolkit.Sleep(2);
+    EXPECT_TRUE(toolkit.QueryPerformanceCounter(second));
+    EXPECT_GE(second - first, 2'000'000);
+}
+
+// Qt itself drops a window system's close request for a window behind a modal box.
+class QtToolkitWindowTest : public AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        SetToolkit(nullptr);
+        form->show();
+    }
+};
+
+TEST_F(QtToolkitWindowTest, CloseDuringABoxIsCarriedOutOnceTheBoxIsDismissed) {
+    AttachBoard("empty");
+    bool shownDuringBox = false;
+    QString caption;
+    AnswerNextBox([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        // The window behind the box takes no input...
+        ClickItem(form->RadioGroup1, 0);
+        QTest::keyClick(form->RadioGroup1, Qt::Key_Up);
+        // ...and keeps the window system's close request for later.
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            form->windowHandle());
+        shownDuringBox = form->isVisible();
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+    EXPECT_EQ(caption, QStringLiteral("デバイスが見つかりません"));
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 3);
+    EXPECT_TRUE(shownDuringBox);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->Running);
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
+}
+
+TEST_F(QtToolkitWindowTest, WindowWithoutAClosePendingStaysAfterTheBox) {
+    AttachBoard("empty");
+    AnswerNextBox([](QMessageBox&) {});
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_TRUE(form->isVisible());
+    // And its input works again.
+    ClickItem(form->RadioGroup1, 0);
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);
 }
 
 }  // namespace

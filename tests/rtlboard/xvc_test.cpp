@@ -2,6 +2,7 @@
 // program's coefficient tables and test frames) against lamero-rtlboard, and
 // openFPGALoader, an XVC client we did not write, detecting its chain.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -152,6 +153,7 @@ TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
         {{"--port", "65536"}, "--port takes 0 to 65535"},
         {{"--port", "0", "--unix", "/tmp/x"}, "give either --port or --unix, not both"},
         {{"--remote-bitbang"}, "unknown option or missing value: --remote-bitbang"},
+        {{"--unix", ""}, "--unix needs a socket path"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{SIMBOARD_SERVER};
@@ -163,6 +165,32 @@ TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
                   std::string::npos)
             << run.Stderr();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Verilated design takes microseconds per TCK cycle: a shift of a few million
+// cycles runs for many seconds, and a stop must not wait for it to end.
+TEST(RtlboardServer, StopActsDuringALongShift) {
+    const std::uint32_t bits = 4u << 20;
+    const std::uint32_t vector = bits / 8;
+    auto server = StartServer({"--port", "0", "--vector-bytes", std::to_string(2 * vector)});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    const int fd = simboard_test::ConnectTcp(server.port);
+    ASSERT_GE(fd, 0);
+    std::string shift = "shift:";
+    for (int i = 0; i < 4; ++i) shift.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    shift.append(2 * std::size_t{vector}, '\0');  // TMS low: the TAP stays where it is
+    // The server takes the whole request before it clocks a bit of it.
+    EXPECT_EQ(send(fd, shift.data(), shift.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(shift.size()));
+    usleep(300'000);
+    server.process->Terminate();
+    EXPECT_TRUE(server.process->WaitForExit(std::chrono::seconds(2))) << "held off by the shift";
+    EXPECT_EQ(server.process->ExitCode(), 0) << server.process->Stderr();
+    close(fd);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "app/modal_box.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QInputEvent>
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Sits in front of every object while the box is up.
+class BoxGuard : public QObject {
+  public:
+    explicit BoxGuard(QMessageBox& box) : box_(box) {}
+
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!target->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(target);
+        if (widget->window() == &box_) return false;
+        if (event->type() == QEvent::Close && widget->isWindow()) {
+            if (!closeRequests_.contains(widget)) closeRequests_.append(widget);
+            event->ignore();
+            return true;
+        }
+        // Whatever the user does to another window waits, as behind any modal box.
+        return dynamic_cast<QInputEvent*>(event) != nullptr || event->type() == QEvent::Shortcut ||
+               event->type() == QEvent::ShortcutOverride;
+    }
+
+    QList<QPointer<QWidget>> closeRequests_;
+
+  private:
+    QMessageBox& box_;
+};
+
+}  // namespace
+
+void ExecModalBox(QMessageBox& box) {
+    BoxGuard guard(box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    QCoreApplication::instance()->installEventFilter(&guard);
+    // Not modal to Qt, which would drop the other windows' close requests; the guard
+    // blocks their input instead. A box with an owner stays above it.
+    box.setWindowModality(Qt::NonModal);
+    box.show();
+    box.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    QCoreApplication::instance()->removeEventFilter(&guard);
+    for (const QPointer<QWidget>& window : guard.closeRequests_) {
+        if (window) window->close();
+    }
+}
