@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/no_display.h"
 #include "app/options.h"
 #include "port/port.h"
 #include "sim/sim.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Qt takes its own options (-platform, -style, -geometry, ...) out of argv here.
+    auto noDisplay = std::make_unique<NoDisplayGuard>(arguments);
     TApplication application(argc, argv);
+    noDisplay.reset();
     // The simulated board is powered for the whole process, as a real one would be.
     sim::RealClock clock;
     std::unique_ptr<sim::Board> board;

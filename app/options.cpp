@@ -25,6 +25,42 @@ QString ModelList() {
     return list;
 }
 
+// The options Qt documents for every application, which QApplication takes out of the
+// command line itself; with one dash or two.
+const QStringList QtOptionsWithValue = {
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet"};
+const QStringList QtFlags = {"reverse", "widgetcount"};
+const QStringList QtOptionsWithJoinedValue = {"style", "stylesheet", "qmljsdebugger", "dialogs",
+                                              "fontengine"};
+
+// The command line without Qt's own options, which are left to QApplication.
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    QStringList ours;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        QString name = arg;
+        if (name.startsWith(QStringLiteral("--")))
+            name.remove(0, 2);
+        else if (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        else
+            name.clear();
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (i > 0 && !name.isEmpty()) {
+            if (QtOptionsWithValue.contains(name) && i + 1 < arguments.size()) {
+                ++i;
+                continue;
+            }
+            if (QtFlags.contains(name)) continue;
+            if (equals > 0 && QtOptionsWithJoinedValue.contains(name.left(equals))) continue;
+        }
+        ours << arg;
+    }
+    return ours;
+}
+
 // Asks the simulation itself, which also takes parameterised names.
 bool IsModel(const QString& name) {
     sim::InstantClock clock;
@@ -39,12 +75,13 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
 
     // QCommandLineParser knows no optional values: a bare "--simulate" becomes
     // "--simulate=<default model>", so the parser only ever sees the joined form.
+    const QStringList ours = WithoutQtOptions(arguments);
     QStringList joined;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (i > 0 && arguments[i] == SimulateFlag)
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        if (i > 0 && ours[i] == SimulateFlag)
             joined << SimulateFlag + QLatin1Char('=') + DefaultModelName();
         else
-            joined << arguments[i];
+            joined << ours[i];
     }
 
     QCommandLineParser parser;
@@ -101,7 +138,11 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
         const qsizetype end = usage.indexOf(QLatin1Char(' '), 7);
         if (usage.startsWith(QStringLiteral("Usage: ")) && end > 0)
             usage.replace(7, end - 7, Program);
-        text = usage + QStringLiteral("\nBoard models for --simulate:\n") + ModelList();
+        text = usage +
+               QStringLiteral(
+                   "\nQt's own options (-platform NAME, -style NAME, -geometry WxH+X+Y, "
+                   "-reverse and the others Qt documents for every application) go to Qt.\n") +
+               QStringLiteral("\nBoard models for --simulate:\n") + ModelList();
         return CommandLineOutcome::Exit;
     }
     if (parser.isSet(version)) {

@@ -2,6 +2,15 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+
+namespace {
+
+// Pixels between the frame line and the first and last rows.
+constexpr int FrameClearance = 2;
+
+}  // namespace
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {
     group_->setExclusive(true);
@@ -14,6 +23,7 @@ void TRadioGroup::setItems(const QStringList& items) {
     items_ = items;
     for (int i = 0; i < items_.size(); ++i) {
         auto* button = new QRadioButton(items_[i], this);
+        button->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 11px; height: 11px; }"));
         group_->addButton(button, i);
         buttons_.append(button);
         button->show();
@@ -54,11 +64,16 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
     PlaceButtons();
 }
 
-// The items share the room inside the frame equally, one row each, as the classic
-// radio group spaces them.
+// The items share the room inside the frame line equally, one row each, as the classic
+// radio group spaces them; a small indicator keeps four rows in an 81-pixel group from
+// touching each other or the frame.
 void TRadioGroup::PlaceButtons() {
     if (buttons_.isEmpty()) return;
-    const QRect room = contentsRect().adjusted(6, 0, -2, 0);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect frame =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+    const QRect room = frame.adjusted(6, FrameClearance, -2, -FrameClearance);
     const int count = static_cast<int>(buttons_.size());
     for (int i = 0; i < count; ++i) {
         const int y0 = room.top() + room.height() * i / count;

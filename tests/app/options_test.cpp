@@ -55,7 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"EmptyModel", {"--simulate="}, O::Error, false, "", false},
         ArgsCase{"UnknownOption", {"--fast"}, O::Error, false, "", false},
         ArgsCase{"SpaceSeparatedModel", {"--simulate", "fpga"}, O::Error, false, "", false},
-        ArgsCase{"TraceWithValue", {"--trace=1"}, O::Error, false, "", false}),
+        ArgsCase{"TraceWithValue", {"--trace=1"}, O::Error, false, "", false},
+        // Qt's own options are left to QApplication.
+        ArgsCase{
+            "QtPlatform", {"-platform", "offscreen", "--simulate"}, O::Run, true, "xcf", false},
+        ArgsCase{"QtOptionsWithTwoDashes",
+                 {"--platform", "offscreen", "--style", "fusion"},
+                 O::Run,
+                 false,
+                 "",
+                 false},
+        ArgsCase{"QtJoinedValuesAndFlags",
+                 {"-style=fusion", "-geometry", "800x600+0+0", "--trace", "-reverse",
+                  "-qwindowtitle", "x", "-widgetcount", "-stylesheet=a.qss"},
+                 O::Run,
+                 false,
+                 "",
+                 true},
+        ArgsCase{"QtOptionWithoutItsValue", {"-platform"}, O::Error, false, "", false}),
     [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineCable, TakesAnXvcAddressAndRefusesWhatIsNone) {
@@ -135,33 +152,68 @@ TEST(CommandLineText, HelpListsTheOptionsAndEveryModel) {
 }
 
 // The program itself: exit codes and which stream the text goes to. Only options
-// that end before any window or port is set up.
+// that end before any window or port is set up, or a display that cannot be opened.
 TEST(CommandLineProgram, ExitCodesAndStreams) {
     struct Run {
         QStringList args;
         int exitCode;
         const char* stdoutHas;
         const char* stderrHas;
+        bool withoutDisplay;  // neither DISPLAY nor QT_QPA_PLATFORM
     };
     const Run runs[] = {
-        {{"--help"}, 0, "--simulate[=MODEL]", ""},
-        {{"--version"}, 0, "lamero 1.1.0", ""},
-        {{"--simulate=nosuch"}, 2, "", "unknown board model 'nosuch'"},
-        {{"--bogus"}, 2, "", "bogus"},
+        {{"--help"}, 0, "--simulate[=MODEL]", "", true},
+        {{"--version"}, 0, "lamero 1.1.0", "", true},
+        {{"--simulate=nosuch"}, 2, "", "unknown board model 'nosuch'", false},
+        {{"--bogus"}, 2, "", "bogus", false},
+        {{"--simulate"}, 2, "", "lamero: no display: DISPLAY is not set", true},
+        {{"-platform", "nosuch"},
+         2,
+         "",
+         "lamero: no display: Qt cannot open the platform 'nosuch'",
+         false},
+        {{"-platform", "xcb"}, 2, "", "-platform offscreen", true},
     };
     for (const Run& r : runs) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
         QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (r.withoutDisplay) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(QString::fromLatin1(name));
+        }
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(LAMERO_EXECUTABLE), r.args);
-        ASSERT_TRUE(p.waitForFinished(20000)) << r.args.join(' ').toStdString();
+        ASSERT_TRUE(p.waitForFinished(20000));
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), r.exitCode) << r.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitCode(), r.exitCode);
         EXPECT_TRUE(out.contains(QString::fromUtf8(r.stdoutHas))) << out.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(r.stderrHas))) << err.toStdString();
-        // Each answer goes to one stream only.
+        // Each answer goes to one stream only; a display that cannot be opened is one line.
         EXPECT_TRUE(r.exitCode == 0 ? err.isEmpty() : out.isEmpty()) << (out + err).toStdString();
+        if (QString(r.stderrHas).contains("no display")) {
+            EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        }
     }
+}
+
+// Qt's options reach Qt: the program runs on the platform given on its command line.
+TEST(CommandLineProgram, QtOptionsGoToQt) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LAMERO_EXECUTABLE),
+            {"-platform", "offscreen", "-style", "fusion", "-geometry", "800x600+0+0", "-reverse",
+             "--simulate"});
+    ASSERT_TRUE(p.waitForStarted(20000));
+    // Without a display it would end at once; on the platform given it waits for the user.
+    EXPECT_FALSE(p.waitForFinished(1500)) << p.readAllStandardError().toStdString();
+    p.kill();
+    p.waitForFinished(20000);
 }
 
 }  // namespace
