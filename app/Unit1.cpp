@@ -101,6 +101,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
+bool TForm1::focusNextPrevChild(bool next) {
+    return FocusNextTabStop(this, next) || QWidget::focusNextPrevChild(next);
+}
+
 void TForm1::SetPanel(int panel, const QString& text) {
     StatusBar1->SetPanelText(panel, text);
 }

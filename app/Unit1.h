@@ -49,6 +49,8 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab enter an option group at its selected item.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     void RunStarted();

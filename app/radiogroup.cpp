@@ -2,8 +2,6 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 
 namespace {
 
@@ -23,7 +21,8 @@ void TRadioGroup::setItems(const QStringList& items) {
     items_ = items;
     for (int i = 0; i < items_.size(); ++i) {
         auto* button = new QRadioButton(items_[i], this);
-        button->setStyleSheet(QStringLiteral("QRadioButton::indicator { width: 11px; height: 11px; }"));
+        button->setStyleSheet(
+            QStringLiteral("QRadioButton::indicator { width: 11px; height: 11px; }"));
         group_->addButton(button, i);
         buttons_.append(button);
         button->show();
@@ -53,6 +52,45 @@ QRadioButton* TRadioGroup::Button(int index) const {
     return buttons_.value(index, nullptr);
 }
 
+void TRadioGroup::FocusSelection(Qt::FocusReason reason) {
+    if (QRadioButton* button = buttons_.value(itemIndex_ >= 0 ? itemIndex_ : 0, nullptr))
+        button->setFocus(reason);
+}
+
+namespace {
+
+TRadioGroup* GroupOf(QWidget* widget) {
+    if (widget == nullptr) return nullptr;
+    if (auto* group = qobject_cast<TRadioGroup*>(widget)) return group;
+    return qobject_cast<TRadioGroup*>(widget->parentWidget());
+}
+
+}  // namespace
+
+bool FocusNextTabStop(QWidget* window, bool next) {
+    QWidget* focus = window->focusWidget();
+    if (focus == nullptr) return false;
+    TRadioGroup* const inGroup = GroupOf(focus);
+    // A group's items lie anywhere in the chain; its first item marks its place.
+    QWidget* const start = inGroup != nullptr ? inGroup->focusProxy() : focus;
+    if (start == nullptr) return false;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    for (QWidget* w = start;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == start || w == nullptr) return false;
+        if (!w->isVisibleTo(window) || !w->isEnabled() || !window->isAncestorOf(w)) continue;
+        if (TRadioGroup* group = GroupOf(w)) {
+            if (group == inGroup || w != group->focusProxy()) continue;
+            group->FocusSelection(reason);
+            return true;
+        }
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(reason);
+            return true;
+        }
+    }
+}
+
 void TRadioGroup::OnButtonClicked(int id) {
     if (id == itemIndex_) return;
     itemIndex_ = id;
@@ -69,11 +107,7 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
 // touching each other or the frame.
 void TRadioGroup::PlaceButtons() {
     if (buttons_.isEmpty()) return;
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
-    const QRect frame =
-        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
-    const QRect room = frame.adjusted(6, FrameClearance, -2, -FrameClearance);
+    const QRect room = contentsRect().adjusted(6, FrameClearance, -2, -FrameClearance);
     const int count = static_cast<int>(buttons_.size());
     for (int i = 0; i < count; ++i) {
         const int y0 = room.top() + room.height() * i / count;

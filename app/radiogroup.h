@@ -11,6 +11,11 @@
 class QButtonGroup;
 class QRadioButton;
 
+// Moves the keyboard focus of window to the next (or previous) tab stop in its focus
+// chain, a radio group being one stop that is entered at its selected item. Each group's
+// place in the chain is that of its first item, where the layout's tab order puts it.
+bool FocusNextTabStop(QWidget* window, bool next);
+
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
     Q_PROPERTY(QStringList items READ items WRITE setItems)
@@ -25,6 +30,8 @@ class TRadioGroup : public QGroupBox {
     void SetItemIndex(int index);
     // The item's button, for tests that click it as a user would.
     QRadioButton* Button(int index) const;
+    // Gives the keyboard focus to the selected item, or to the first when none is.
+    void FocusSelection(Qt::FocusReason reason);
 
     // Spelled as the layout's property setter, which uic calls.
     void setItemIndex(int index) { SetItemIndex(index); }

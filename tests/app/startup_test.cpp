@@ -227,3 +227,46 @@ TEST_F(StartupTest, ClosingWhileIdleIsGrantedWithoutWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard in the option groups, as the classic radio group has it: Tab enters a
+// group at its selected item, so Space there changes nothing; the arrows move the
+// selection within the group and run its handler.
+TEST_F(StartupTest, KeyboardEntersAGroupAtItsSelectionAndArrowsMoveIt) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->RadioGroup1->Button(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 3);
+    EXPECT_EQ(form->SampleRate, 10000);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
+    EXPECT_EQ(form->SampleRate, 20000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 2);
+    EXPECT_EQ(form->SampleRate, 5000);
+
+    // On to Stop and the window group, which is entered at Hanning; back again lands on
+    // the sampling group's new selection.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->RadioGroup2->Button(Hanning));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->RadioGroup1->Button(2));
+
+    // A disabled group is no stop: with a test source the sampling group is passed over.
+    ClickItem(form->RadioGroup3, Sine);
+    form->Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->Button2);
+}
+
+}  // namespace
