@@ -70,7 +70,7 @@ TEST(XvcProtocol, ShiftClocksEveryBitLeastSignificantFirstAndAnswersTdo) {
     EXPECT_EQ(last.session, simboard::Session::Open);
     EXPECT_EQ(last.reply, Bytes({0x09, 0x02}));
     const std::vector<Clocked> expected = {{1, 0}, {1, 0}, {0, 1}, {0, 0}, {0, 0},
-                                           {0, 0}, {0, 0}, {0, 1}, {0, 1}, {1, 0}};
+                                         {0, 0}, {0, 0}, {0, 1}, {0, 1}, {1, 0}};
     EXPECT_EQ(target.cycles, expected);
 }
 
