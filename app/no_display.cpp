@@ -45,10 +45,12 @@ QString NoDisplayText(const QString& platform, const QString& display) {
     }
     const QString which = platform.isEmpty() ? QStringLiteral("its default platform")
                                              : QStringLiteral("the platform '%1'").arg(platform);
+    const QString where = display.isEmpty() ? QStringLiteral("(DISPLAY is not set)")
+                                            : QStringLiteral("on DISPLAY '%1'").arg(display);
     return QStringLiteral(
-               "lamero: no display: Qt cannot open %1 on DISPLAY '%2'; check both, or give "
-               "-platform offscreen to run it without a screen")
-        .arg(which, display);
+               "lamero: no display: Qt cannot open %1 %2; check both, or give -platform "
+               "offscreen to run it without a screen")
+        .arg(which, where);
 }
 
 NoDisplayGuard::NoDisplayGuard(const QStringList& arguments) {

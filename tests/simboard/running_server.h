@@ -1,6 +1,8 @@
 // lamero-simboard started as a child process for a test, and client sockets to it.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +16,21 @@ struct RunningServer {
     std::unique_ptr<ChildProcess> process;
     std::string address;     // "127.0.0.1:PORT" or the socket path, as the server printed it
     std::uint16_t port = 0;  // 0 for a Unix socket
+};
+
+// A socket closed when it goes out of scope.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
 };
 
 // Starts the server with the given options and waits until it prints its address.

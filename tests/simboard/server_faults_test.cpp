@@ -23,6 +23,7 @@ namespace {
 using simboard_test::ClosedByPeer;
 using simboard_test::ConnectUnix;
 using simboard_test::Exchange;
+using simboard_test::Fd;
 using simboard_test::RunningServer;
 using simboard_test::StartServer;
 
@@ -30,18 +31,6 @@ constexpr std::chrono::seconds Deadline(10);
 // The server looks at its stop flag every 100 ms; this leaves room for a loaded machine
 // while still catching a server that only notices when its client moves.
 constexpr std::chrono::seconds StopDeadline(2);
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // A fresh directory for socket files, removed with whatever is left in it.
 class SocketDir {

@@ -20,6 +20,7 @@ using simboard_test::ClosedByPeer;
 using simboard_test::ConnectTcp;
 using simboard_test::ConnectUnix;
 using simboard_test::Exchange;
+using simboard_test::Fd;
 using simboard_test::StartServer;
 
 constexpr std::chrono::seconds Deadline(10);
@@ -46,18 +47,6 @@ std::string ListeningAddress(std::uint16_t port) {
     }
     return "not listed";
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 TEST(SimboardServer, ListensOnLoopbackAndRefusesASecondClient) {
     auto server = StartServer({"--port", "0"});
