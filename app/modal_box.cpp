@@ -11,15 +11,20 @@
 
 namespace {
 
-// Sits in front of every object while the box is up.
+// The boxes up, innermost last: as with modal boxes, only the innermost takes input.
+QList<QMessageBox*> OpenBoxes;
+
+// Sits in front of every object while its box is up.
 class BoxGuard : public QObject {
   public:
-    explicit BoxGuard(QMessageBox& box) : box_(box) {}
+    explicit BoxGuard(QMessageBox& box) : box_(box) { OpenBoxes.append(&box); }
+    ~BoxGuard() override { OpenBoxes.removeOne(&box_); }
 
     bool eventFilter(QObject* target, QEvent* event) override {
         if (!target->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(target);
-        if (widget->window() == &box_) return false;
+        QWidget* const window = widget->window();
+        if (window == OpenBoxes.value(OpenBoxes.size() - 1, nullptr)) return false;
         if (event->type() == QEvent::Close && widget->isWindow()) {
             if (!closeRequests_.contains(widget)) closeRequests_.append(widget);
             event->ignore();
@@ -39,18 +44,22 @@ class BoxGuard : public QObject {
 }  // namespace
 
 void ExecModalBox(QMessageBox& box) {
-    BoxGuard guard(box);
-    QEventLoop loop;
-    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-    QCoreApplication::instance()->installEventFilter(&guard);
-    // Not modal to Qt, which would drop the other windows' close requests; the guard
-    // blocks their input instead. A box with an owner stays above it.
-    box.setWindowModality(Qt::NonModal);
-    box.show();
-    box.activateWindow();
-    loop.exec(QEventLoop::DialogExec);
-    QCoreApplication::instance()->removeEventFilter(&guard);
-    for (const QPointer<QWidget>& window : guard.closeRequests_) {
+    QList<QPointer<QWidget>> closeRequests;
+    {
+        BoxGuard guard(box);
+        QEventLoop loop;
+        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+        QCoreApplication::instance()->installEventFilter(&guard);
+        // Not modal to Qt, which would drop the other windows' close requests; the guard
+        // blocks their input instead. A box with an owner stays above it.
+        box.setWindowModality(Qt::NonModal);
+        box.show();
+        box.activateWindow();
+        loop.exec(QEventLoop::DialogExec);
+        QCoreApplication::instance()->removeEventFilter(&guard);
+        closeRequests = guard.closeRequests_;
+    }
+    for (const QPointer<QWidget>& window : closeRequests) {
         if (window) window->close();
     }
 }

@@ -89,6 +89,42 @@ TEST(QtToolkitBoxes, CaptionsAndTheErrorBoxsFullStop) {
     EXPECT_EQ(text, QStringLiteral("FPGAが正しく動作していません"));
 }
 
+QMessageBox* BoxSaying(const QString& text) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible() && box->text() == text) return box;
+    }
+    return nullptr;
+}
+
+// A box that comes up over another takes the user's input; the one below waits.
+TEST(QtToolkitBoxes, BoxOverABoxTakesTheClicks) {
+    QtToolkit toolkit;
+    bool innerAnswered = false, outerWaited = false;
+    QTimer::singleShot(1, [&] {
+        QMessageBox* outer = BoxSaying("outer");
+        ASSERT_NE(outer, nullptr);
+        QTimer::singleShot(1, [&] {
+            QMessageBox* inner = BoxSaying("inner");
+            ASSERT_NE(inner, nullptr);
+            QTest::mouseClick(outer->button(QMessageBox::Ok), Qt::LeftButton);
+            outerWaited = outer->isVisible();
+            QTest::mouseClick(inner->button(QMessageBox::Ok), Qt::LeftButton);
+            // A click the guards swallowed would leave the test hanging here.
+            if (inner->isVisible())
+                inner->done(0);
+            else
+                innerAnswered = true;
+        });
+        toolkit.MessageBox(nullptr, "inner", "c");
+        QTest::mouseClick(outer->button(QMessageBox::Ok), Qt::LeftButton);
+        if (outer->isVisible()) outer->done(0);
+    });
+    toolkit.MessageBox(nullptr, "outer", "c");
+    EXPECT_TRUE(innerAnswered);
+    EXPECT_TRUE(outerWaited);
+}
+
 TEST(QtToolkitCounter, NanosecondsThatOnlyGoForward) {
     QtToolkit toolkit;
     std::int64_t frequency = 0, first = 0, second = 0;
