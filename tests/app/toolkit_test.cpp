@@ -170,6 +170,38 @@ TEST_F(QtToolkitWindowTest, CloseDuringABoxIsCarriedOutOnceTheBoxIsDismissed) {
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
 
+// The window system's close request, queued while the wait for a transform holds the
+// thread: the first look at the board's clock in the wait sends it. The offscreen
+// platform takes it up as the box is shown, before the box blocks the window, so this
+// pins the outcome of the whole path; the test above pins the close that the box sees.
+QWindow* CloseDuringWait = nullptr;
+std::int64_t ClockThatAsksToClose() {
+    if (CloseDuringWait != nullptr) {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            CloseDuringWait);
+        CloseDuringWait = nullptr;
+    }
+    return ReadBoardClock();
+}
+
+TEST_F(QtToolkitWindowTest, CloseDuringTheWaitIsCarriedOutAfterItsBox) {
+    AttachBoard("hang", 100'000);
+    SetBoardClock(ClockThatAsksToClose);
+    CloseDuringWait = form->windowHandle();
+    QString text;
+    bool shownDuringBox = false;
+    AnswerNextBox([&](QMessageBox& box) {
+        text = box.text();
+        shownDuringBox = form->isVisible();
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+
+    EXPECT_EQ(CloseDuringWait, nullptr) << "the wait never looked at the clock";
+    EXPECT_EQ(text, QStringLiteral("FPGAからFFT完了の応答がありません"));
+    EXPECT_TRUE(shownDuringBox);
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(QtToolkitWindowTest, WindowWithoutAClosePendingStaysAfterTheBox) {
     AttachBoard("empty");
     AnswerNextBox([](QMessageBox&) {});
