@@ -121,55 +121,46 @@ void TForm1::RunOnCable() {
 
     std::int64_t counterFrequency = 0;
     if (!toolkit.QueryPerformanceFrequency(counterFrequency)) counterFrequency = -1;
-    std::int16_t testFrame[1024] = {};
-    std::int16_t resultFrame[512] = {};
+    PassFrames frames;
     std::int32_t frameCounter = 0;
     Features->RunStarting();
     while (Running) {
-        if (!RunPass(testFrame, resultFrame, frameCounter, counterFrequency)) return;
+        if (!RunPass(frames, frameCounter, counterFrequency)) return;
     }
 }
 
-bool TForm1::RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame)[512],
-                     std::int32_t& frameCounter, std::int64_t counterFrequency) {
+bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
+                     std::int64_t counterFrequency) {
     Toolkit& toolkit = CurrentToolkit();
     std::int64_t t0 = -1;
     std::int64_t t1 = -1;
     toolkit.QueryPerformanceCounter(t0);
 
-    if (WindowDirty) {
-        BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
-        WindowDirty = false;
+    const PassSettings settings{RadioGroup3->ItemIndex(), RadioGroup1->ItemIndex(), frameCounter};
+    switch (RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames)) {
+        case PassOutcome::Done:
+            break;
+        case PassOutcome::NotDone: {
+            // A design that never reports the transform done would otherwise hold the
+            // window for good; the run ends here instead.
+            const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
+            Running = false;
+            SetPanel(2, text);
+            toolkit.MessageBox(this, text, QStringLiteral("エラー"));
+            return false;
+        }
+        case PassOutcome::NoAnswer:
+            // The board went away under the run: what it would read now is the stuck line,
+            // not a spectrum. Nothing of this pass is plotted or counted.
+            Running = false;
+            ReportNothingAnswering(*this);
+            return false;
+        case PassOutcome::CableFailed:
+            // A frame that did not come back whole is neither plotted nor counted.
+            CableFailed();
+            return false;
     }
-    if (RadioGroup3->ItemIndex() != AdConverter) {
-        MakeTestFrame(RadioGroup3->ItemIndex(), BitReverse, testFrame, frameCounter);
-        BoardWriteBlock(MEM_INPUT, 0, 1024, testFrame);
-        BoardStart(START_ON_INPUT);
-    } else {
-        BoardStart(RateCodeTable[RadioGroup1->ItemIndex()]);
-    }
-    const WaitResult wait = BoardWaitDone();
-    if (CableFailed()) return false;
-    if (wait == WaitResult::StillBusy) {
-        // A design that never reports the transform done would otherwise hold the
-        // window for good; the run ends here instead.
-        const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
-        Running = false;
-        SetPanel(2, text);
-        toolkit.MessageBox(this, text, QStringLiteral("エラー"));
-        return false;
-    }
-    if (wait == WaitResult::NoAnswer) {
-        // The board went away under the run: what it would read now is the stuck line,
-        // not a spectrum. Nothing of this pass is plotted or counted.
-        Running = false;
-        ReportNothingAnswering(*this);
-        return false;
-    }
-    BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);
-    // A frame that did not come back whole is neither plotted nor counted.
-    if (CableFailed()) return false;
-    Features->Plot(resultFrame, frameCounter, t0, counterFrequency);
+    Features->Plot(frames.resultFrame, frameCounter, t0, counterFrequency);
     ++frameCounter;
     SetPanel(1, QString::number(frameCounter));
     toolkit.ProcessMessages();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "acquire/pass.h"
 #include "app/spectrumfeatures.h"
 #include "board/detect.h"
 #include "dsp/tables.h"
@@ -59,8 +60,7 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     // Ends the run with the box for the XVC cable that failed. False when the cable in
     // use is fine.
     bool CableFailed();
-    bool RunPass(std::int16_t (&testFrame)[1024], std::int16_t (&resultFrame)[512],
-                 std::int32_t& frameCounter, std::int64_t counterFrequency);
+    bool RunPass(PassFrames& frames, std::int32_t& frameCounter, std::int64_t counterFrequency);
     void EndRun();
     void SetPanel(int panel, const QString& text);
     void RepaintImage();
@@ -77,9 +77,5 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     class XvcCable* Xvc = nullptr;  // the XVC cable of the run in progress
 };
 
-// Sampling frequency in Hz by item of the sampling-frequency group.
-inline constexpr std::int32_t SampleRateTable[7] = {1000, 2000, 5000, 10000, 20000, 50000, 100000};
-// A/D rate code by item of the sampling-frequency group: 100000 / rate - 1.
-inline constexpr std::int32_t RateCodeTable[7] = {99, 49, 19, 9, 4, 1, 0};
 // Printer-port base by item of the printer-port group.
 inline constexpr std::uint16_t PortBaseTable[3] = {0x378, 0x278, 0x3BC};
