@@ -1,0 +1,243 @@
+#include "capture/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+
+#include "jtag/xvc_cable.h"
+#include "sim/sim.h"
+
+namespace {
+
+constexpr std::string_view Program = "lamero-capture";
+
+constexpr const char* SourceNames[] = {"ad", "sine", "pwm", "triangle", "am", "fm", "noise"};
+constexpr const char* RateNames[] = {"1k", "2k", "5k", "10k", "20k", "50k", "100k"};
+constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss"};
+constexpr const char* FormatNames[] = {"csv", "npy", "raw"};
+constexpr std::uint16_t PortBases[] = {0x378, 0x278, 0x3BC};
+
+template <std::size_t N>
+int IndexOf(const char* const (&names)[N], std::string_view value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (value == names[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <std::size_t N>
+std::string Choices(const char* const (&names)[N]) {
+    std::string text;
+    for (const char* name : names) text += (text.empty() ? "" : "|") + std::string(name);
+    return text;
+}
+
+std::string ModelList() {
+    std::string list;
+    for (const sim::ModelInfo& model : sim::Models()) {
+        std::string name = model.name;
+        name.resize(std::max<std::size_t>(name.size(), 14), ' ');
+        list += "  " + name + "  " + model.description + "\n";
+    }
+    return list;
+}
+
+std::string HelpText() {
+    return std::string("Usage: ") + std::string(Program) +
+           " [options]\n"
+           "Takes frames from the FFT board without a window and writes them to a file.\n"
+           "\n"
+           "Board:\n"
+           "  --simulate[=MODEL]      the simulated board on port 0x378 (" +
+           std::string(sim::DefaultModel) +
+           " when MODEL is left out)\n"
+           "  --cable xvc://HOST[:PORT]  the board behind an XVC 1.0 network cable\n"
+           "  --parport DEVICE        Linux: claim this printer port (/dev/parportN)\n"
+           "  --port 0x378|0x278|0x3BC  the printer port's base (0x378)\n"
+           "Signal:\n"
+           "  --source " +
+           Choices(SourceNames) +
+           "\n"
+           "                          the A/D converter (ad, the default) or a test waveform\n"
+           "  --rate " +
+           Choices(RateNames) +
+           "\n"
+           "                          the A/D converter's sampling rate (10k)\n"
+           "  --window " +
+           Choices(WindowNames) +
+           "\n"
+           "                          the window for the A/D converter (hanning); a test\n"
+           "                          waveform is always taken with rect\n"
+           "Amount:\n"
+           "  --frames N              take N frames (1)\n"
+           "  --seconds S             take frames for S seconds instead\n"
+           "Output:\n"
+           "  --format csv|npy|raw    csv: frame,bin,frequency_hz,re,im,db per bin;\n"
+           "                          npy: int16 array (frames, 256, 2) of (re, im);\n"
+           "                          raw: the 512 result words of each frame, int16 LE\n"
+           "  -o FILE                 write FILE (written as FILE.part, renamed when\n"
+           "                          complete); standard output when left out\n"
+           "  -h, --help              show this help;  --version  show the version\n"
+           "\n"
+           "Exit status: 0 every frame taken, 1 board or port failure, 2 usage error,\n"
+           "130 stopped by Ctrl-C (the file then holds the frames taken so far).\n"
+           "\n"
+           "Examples:\n"
+           "  lamero-capture --simulate --source sine --frames 4 -o sine.csv\n"
+           "  lamero-capture --rate 50k --window hanning --frames 200 --format npy -o adc.npy\n"
+           "  python3 -c \"import numpy as np, matplotlib.pyplot as plt; "
+           "f = np.load('adc.npy').astype(float); "
+           "p = 10*np.log10((f[..., 0]**2 + f[..., 1]**2) / 2**30 + 1e-12).mean(0); "
+           "plt.plot(np.arange(256)*50000/512, p); plt.xlabel('Hz'); plt.ylabel('dB'); "
+           "plt.show()\"\n"
+           "\n"
+           "Board models for --simulate:\n" +
+           ModelList();
+}
+
+bool IsModel(const std::string& name) {
+    sim::InstantClock clock;
+    return sim::MakeBoard(name, clock) != nullptr;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
+                                   CaptureOptions& options, std::string& text) {
+    options = CaptureOptions{};
+    const std::string tryHelp = "Try '" + std::string(Program) + " --help'.\n";
+    const auto usage = [&](const std::string& what) {
+        text = std::string(Program) + ": " + what + "\n" + tryHelp;
+        return CaptureCommand::Error;
+    };
+    bool frameCountGiven = false;
+    bool windowGiven = false;
+    bool cableGiven = false;
+
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            text = HelpText();
+            return CaptureCommand::Exit;
+        }
+        if (argument == "--version") {
+            text = std::string(Program) + " " + LAMERO_VERSION + "\n";
+            return CaptureCommand::Exit;
+        }
+        if (argument == "--simulate" || argument.starts_with("--simulate=")) {
+            options.simulate = true;
+            options.model =
+                argument.size() > 10 ? argument.substr(11) : std::string(sim::DefaultModel);
+            if (!IsModel(options.model)) {
+                text = std::string(Program) + ": unknown board model '" + options.model +
+                       "'; the models are:\n" + ModelList();
+                return CaptureCommand::Error;
+            }
+            continue;
+        }
+
+        // Every other option takes a value, joined by '=' or as the next argument.
+        std::string name = argument;
+        std::string value;
+        bool hasValue = false;
+        if (const std::size_t eq = argument.find('=');
+            argument.starts_with("--") && eq != std::string::npos) {
+            name = argument.substr(0, eq);
+            value = argument.substr(eq + 1);
+            hasValue = true;
+        }
+        static constexpr const char* Valued[] = {"--cable",  "--parport", "--port",   "--source",
+                                                 "--rate",   "--window",  "--frames", "--seconds",
+                                                 "--format", "-o"};
+        if (IndexOf(Valued, name) < 0) {
+            if (!argument.starts_with("-") || argument == "-") {
+                return usage("unexpected argument '" + argument + "'");
+            }
+            return usage("unknown option '" + argument + "'");
+        }
+        if (!hasValue) {
+            if (i + 1 >= arguments.size()) return usage("missing value after '" + name + "'");
+            value = arguments[++i];
+        }
+
+        if (name == "--cable") {
+            if (!ParseXvcAddress(value, options.xvcHost, options.xvcPort)) {
+                return usage("--cable takes xvc://HOST[:PORT], not '" + value + "'");
+            }
+            cableGiven = true;
+        } else if (name == "--parport") {
+            if (value.empty()) return usage("--parport needs a device, e.g. /dev/parport0");
+            options.parport = value;
+        } else if (name == "--port") {
+            unsigned base = 0;
+            const bool hex = value.starts_with("0x") || value.starts_with("0X");
+            const std::string_view digits = std::string_view(value).substr(hex ? 2 : 0);
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), base, 16);
+            const bool known =
+                std::find(std::begin(PortBases), std::end(PortBases), base) != std::end(PortBases);
+            if (!hex || digits.empty() || error != std::errc() ||
+                end != digits.data() + digits.size() || !known)
+                return usage("--port takes 0x378, 0x278 or 0x3BC, not '" + value + "'");
+            options.base = static_cast<std::uint16_t>(base);
+        } else if (name == "--source") {
+            options.inputSource = IndexOf(SourceNames, value);
+            if (options.inputSource < 0)
+                return usage("--source takes " + Choices(SourceNames) + ", not '" + value + "'");
+        } else if (name == "--rate") {
+            options.rateItem = IndexOf(RateNames, value);
+            if (options.rateItem < 0)
+                return usage("--rate takes " + Choices(RateNames) + ", not '" + value + "'");
+        } else if (name == "--window") {
+            options.windowKind = IndexOf(WindowNames, value);
+            if (options.windowKind < 0)
+                return usage("--window takes " + Choices(WindowNames) + ", not '" + value + "'");
+            windowGiven = true;
+        } else if (name == "--frames") {
+            if (!ParseNumber(value, options.frames) || options.frames < 1)
+                return usage("--frames takes a whole number of at least 1, not '" + value + "'");
+            frameCountGiven = true;
+        } else if (name == "--seconds") {
+            char* end = nullptr;
+            options.seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(options.seconds > 0) ||
+                !std::isfinite(options.seconds))
+                return usage("--seconds takes a number above 0, not '" + value + "'");
+        } else if (name == "--format") {
+            const int format = IndexOf(FormatNames, value);
+            if (format < 0)
+                return usage("--format takes " + Choices(FormatNames) + ", not '" + value + "'");
+            options.format = static_cast<FrameFormat>(format);
+        } else if (name == "-o") {
+            if (value.empty()) return usage("-o needs a file name");
+            options.output = value;
+        }
+    }
+
+    if (frameCountGiven && options.seconds > 0)
+        return usage("--frames and --seconds do not go together");
+    if (cableGiven && options.simulate)
+        return usage(
+            "--simulate puts a board on the printer port; it does not go with --cable "
+            "(serve a simulated board with lamero-simboard --xvc instead)");
+    if (!options.parport.empty() && (cableGiven || options.simulate))
+        return usage("--parport names a printer port; it does not go with " +
+                     std::string(cableGiven ? "--cable" : "--simulate"));
+    if (options.inputSource != 0) {
+        // The test waveforms are computed for the rectangular window.
+        if (windowGiven && options.windowKind != 0)
+            return usage("a test waveform is always taken with --window rect");
+        options.windowKind = 0;
+    }
+    return CaptureCommand::Run;
+}

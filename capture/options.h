@@ -1,0 +1,34 @@
+// lamero-capture's command line. No toolkit: the program also builds where there is none.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class FrameFormat { Csv, Npy, Raw };
+
+struct CaptureOptions {
+    bool simulate = false;
+    std::string model;    // the simulated board's model when simulate is set
+    std::string xvcHost;  // set when --cable names an XVC cable
+    std::uint16_t xvcPort = 0;
+    std::string parport;         // Linux: the ppdev device to claim
+    std::uint16_t base = 0x378;  // the printer port's base
+    int inputSource = 0;         // InputSource
+    int rateItem = 3;            // item of the sampling-frequency table: 10 kHz
+    int windowKind = 1;          // WindowKind: Hanning, as the window starts
+    std::int64_t frames = 1;     // frames to take, when seconds is 0
+    double seconds = 0;          // take frames for this long instead of counting
+    FrameFormat format = FrameFormat::Csv;
+    std::string output;  // the file to write; empty: standard output
+};
+
+enum class CaptureCommand {
+    Run,    // take the frames
+    Exit,   // help or version: print the text on standard output, exit 0
+    Error,  // usage error: print the text on standard error, exit 2
+};
+
+// arguments[0] is the program name.
+CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
+                                   CaptureOptions& options, std::string& text);
