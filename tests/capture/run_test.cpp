@@ -1,0 +1,259 @@
+// lamero-capture's run against the simulated board: the frames in each format, the
+// lines on standard error, the exit statuses, and what is left on disk when it fails.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquire/pass.h"
+#include "board/board.h"
+#include "board/board_testing.h"
+#include "capture/capture.h"
+#include "dsp/tables.h"
+#include "dsp/testframe.h"
+#include "jtag/jtag_testing.h"
+#include "port/port_testing.h"
+#include "sim/sim.h"
+#include "sim/transform.h"
+
+namespace {
+
+// The board's time moves 1 us per port access; BoardWaitDone's bound reads the same time.
+// A Ctrl-C arrives at the chosen reading of that bound, inside a pass's wait.
+sim::SteppedClock* Stepped = nullptr;
+int Readings = 0;
+int InterruptAtReading = -1;
+volatile std::sig_atomic_t Interrupt = 0;
+
+std::int64_t TestNow() {
+    if (++Readings == InterruptAtReading) Interrupt = 1;
+    return Stepped->NowNs();
+}
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    return text;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CaptureRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetPortForTest();
+        ResetJtagForTest();
+        ResetBoardForTest();
+        Stepped = &clock_;
+        Readings = 0;
+        InterruptAtReading = -1;
+        Interrupt = 0;
+        SetBoardClock(TestNow);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lamero-capture-test-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        out_ = std::tmpfile();
+        err_ = std::tmpfile();
+    }
+    void TearDown() override {
+        std::fclose(out_);
+        std::fclose(err_);
+        std::filesystem::remove_all(dir_);
+        ResetPortForTest();
+        ResetBoardForTest();
+        Stepped = nullptr;
+    }
+
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "lamero-capture");
+        CaptureOptions options;
+        std::string text;
+        EXPECT_EQ(ParseCaptureOptions(args, options, text), CaptureCommand::Run) << text;
+        return RunCapture(options, {out_, err_, false, &Interrupt}, clock_);
+    }
+
+    // The result frame the board gives for test waveform source, frame n, rectangular
+    // window: the simulation's own transform of the frame.
+    static std::vector<std::int16_t> Expected(int source, std::int32_t n) {
+        std::int32_t bitReverse[512];
+        MakeBitReverseTable(bitReverse);
+        CoefficientImage image;
+        MakeTwiddleTable(image.Twiddle);
+        bool dirty = false;
+        MakeWindowTable(Rectangular, image.Window, dirty);
+        std::int16_t frame[1024];
+        MakeTestFrame(source, bitReverse, frame, n);
+        std::uint16_t in[1024], coef[1024], out[512];
+        std::memcpy(in, frame, sizeof in);
+        std::memcpy(coef, image.Words(), sizeof coef);
+        sim::TransformFrame(std::span<const std::uint16_t, 1024>(in),
+                            std::span<const std::uint16_t, 1024>(coef),
+                            std::span<std::uint16_t, 512>(out));
+        return std::vector<std::int16_t>(reinterpret_cast<std::int16_t*>(out),
+                                         reinterpret_cast<std::int16_t*>(out) + 512);
+    }
+
+    // The words of an npy file of result frames, checked for its header.
+    static std::vector<std::int16_t> NpyWords(const std::string& bytes, int frames) {
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
+        const std::string shape = "'shape': (" + std::to_string(frames) + ", 256, 2)";
+        EXPECT_NE(bytes.find(shape), std::string::npos) << bytes.substr(0, 128);
+        EXPECT_EQ(bytes.size(), 128u + 1024u * frames);
+        std::vector<std::int16_t> words((bytes.size() - 128) / 2);
+        std::memcpy(words.data(), bytes.data() + 128, words.size() * 2);
+        return words;
+    }
+
+    sim::SteppedClock clock_;
+    std::filesystem::path dir_;
+    std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
+};
+
+TEST_F(CaptureRunTest, NpyHoldsTheTransformOfEachTestFrameFromFrameZero) {
+    const auto file = dir_ / "sine.npy";
+    ASSERT_EQ(Run({"--simulate", "--source", "sine", "--frames", "3", "--format", "npy", "-o",
+                   file.string()}),
+              CaptureDone);
+    const std::vector<std::int16_t> words = NpyWords(ReadFile(file), 3);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<std::int16_t> frame(words.begin() + 512 * n,
+                                              words.begin() + 512 * (n + 1));
+        EXPECT_EQ(frame, Expected(Sine, n));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "sine.npy.part"));
+    EXPECT_EQ(ReadAll(out_), "");
+    EXPECT_EQ(ReadAll(err_),
+              "lamero-capture: board found: Spartan3 with XCF (Spartan3とXCFが見つかりました)\n");
+}
+
+TEST_F(CaptureRunTest, CsvAndRawCarryTheSameWordsAsNpy) {
+    ASSERT_EQ(Run({"--simulate", "--source", "triangle", "--rate", "50k", "--frames", "2",
+                   "--format", "npy"}),
+              CaptureDone);
+    const std::vector<std::int16_t> words = NpyWords(ReadAll(out_), 2);
+
+    std::fclose(out_);
+    out_ = std::tmpfile();
+    ASSERT_EQ(Run({"--simulate", "--source", "triangle", "--frames", "2", "--format", "raw"}),
+              CaptureDone);
+    const std::string raw = ReadAll(out_);
+    ASSERT_EQ(raw.size(), 2048u);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto lo = static_cast<std::uint8_t>(raw[2 * i]);
+        const auto hi = static_cast<std::uint8_t>(raw[2 * i + 1]);
+        ASSERT_EQ(static_cast<std::int16_t>(lo | hi << 8), words[i]) << i;
+    }
+
+    std::fclose(out_);
+    out_ = std::tmpfile();
+    ASSERT_EQ(Run({"--simulate", "--source", "triangle", "--rate", "50k", "--frames", "2"}),
+              CaptureDone);
+    std::istringstream csv(ReadAll(out_));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "frame,bin,frequency_hz,re,im,db");
+    int rows = 0;
+    while (std::getline(csv, line)) {
+        long long frame, bin, re, im;
+        double hz;
+        char db[32];
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lld,%lld,%lf,%lld,%lld,%31s", &frame, &bin, &hz, &re,
+                              &im, db),
+                  6)
+            << line;
+        EXPECT_EQ(frame, rows / 256);
+        EXPECT_EQ(bin, rows % 256);
+        EXPECT_DOUBLE_EQ(hz, bin * 50000.0 / 512.0);
+        EXPECT_EQ(re, words[2 * rows]);
+        EXPECT_EQ(im, words[2 * rows + 1]);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 512);
+}
+
+TEST_F(CaptureRunTest, CtrlCEndsAfterTheFrameInProgressWithACompleteFile) {
+    // The interrupt comes while the third frame's transform runs.
+    ASSERT_EQ(Run({"--simulate", "--source", "pwm", "--frames", "1"}), CaptureDone);
+    const int readingsPerPass = Readings;
+    ASSERT_GT(readingsPerPass, 0);
+    Readings = 0;
+    InterruptAtReading = 2 * readingsPerPass + 1;
+    const auto file = dir_ / "cut.npy";
+    EXPECT_EQ(Run({"--simulate", "--source", "pwm", "--frames", "100", "--format", "npy", "-o",
+                   file.string()}),
+              CaptureStopped);
+    const std::string bytes = ReadFile(file);
+    const int frames = static_cast<int>((bytes.size() - 128) / 1024);
+    EXPECT_EQ(frames, 3);
+    const std::vector<std::int16_t> words = NpyWords(bytes, frames);
+    EXPECT_EQ(std::vector<std::int16_t>(words.end() - 512, words.end()), Expected(Pwm, frames - 1));
+    EXPECT_NE(ReadAll(err_).find("stopped after " + std::to_string(frames) + " frames"),
+              std::string::npos);
+}
+
+TEST_F(CaptureRunTest, AFailureLeavesNoFileAndSaysWhyInBothLanguages) {
+    struct Case {
+        const char* model;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"hang",
+         "lamero-capture: the FPGA never reported the transform done "
+         "(FPGAからFFT完了の応答がありません)\n"},
+        {"empty",
+         "lamero-capture: no device found: check the target board's wiring and power "
+         "(デバイスが見つかりません: ターゲットボードの配線と電源を確認してください)\n"},
+        {"blank",
+         "lamero-capture: the FPGA is blank: configure it with the FFT design "
+         "(FPGAがブランクです: FPGAのコンフィギュレーションを行ってください)\n"},
+        {"otherdesign",
+         "lamero-capture: the FPGA does not answer as the FFT design does "
+         "(エラー: FPGAが正しく動作していません)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        const auto file = dir_ / "frames.csv";
+        EXPECT_EQ(Run({std::string("--simulate=") + c.model, "--frames", "4", "-o", file.string()}),
+                  CaptureFailed);
+        const std::string err = ReadAll(err_);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "frames.csv.part"));
+    }
+}
+
+TEST_F(CaptureRunTest, NoPortIsAFailureWithTheWindowsText) {
+    EXPECT_EQ(Run({"--frames", "1"}), CaptureFailed);
+    EXPECT_EQ(ReadAll(err_),
+              "lamero-capture: no printer port could be opened "
+              "(パラレルポートがオープンしていません)\n");
+}
+
+TEST_F(CaptureRunTest, AnUnwritableFileIsAFailure) {
+    EXPECT_EQ(Run({"--simulate", "--source", "sine", "-o", (dir_ / "no" / "such.csv").string()}),
+              CaptureFailed);
+    EXPECT_NE(ReadAll(err_).find("cannot create"), std::string::npos);
+}
+
+}  // namespace
