@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "acquire/pass.h"
 #include "app/Unit1.h"
 #include "app/toolkit.h"
 #include "app/waterfallwindow.h"
@@ -241,22 +242,15 @@ void BM_PassBelowWindow(benchmark::State& state) {
     MakeBitReverseTable(bitReverse);
     Canvas canvas;
     DrawAxes(canvas, 100000);
-    std::int16_t testFrame[1024] = {};
-    std::int16_t resultFrame[512] = {};
+    CoefficientImage image = {};
+    bool windowDirty = false;
+    PassFrames frames;
     std::int32_t n = 0;
 
     const std::size_t before = Allocations;
     for (auto _ : state) {
-        if (source != AdConverter) {
-            MakeTestFrame(source, bitReverse, testFrame, n);
-            BoardWriteBlock(MEM_INPUT, 0, 1024, testFrame);
-            BoardStart(START_ON_INPUT);
-        } else {
-            BoardStart(0);
-        }
-        BoardWaitDone();
-        BoardReadBlock(MEM_OUTPUT, 0, 512, resultFrame);
-        PlotSpectrum(canvas, resultFrame);
+        RunBoardPass(image, windowDirty, bitReverse, {source, 6, n}, frames);
+        PlotSpectrum(canvas, frames.resultFrame);
         ++n;
     }
     const std::size_t allocations = Allocations - before;
