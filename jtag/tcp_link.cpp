@@ -1,5 +1,9 @@
 #include "jtag/tcp_link.h"
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -7,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -16,8 +21,93 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#if defined(_WIN32)
+using Socket = SOCKET;
+using Transferred = int;
+constexpr int SendFlags = 0;
+constexpr int InProgress = WSAEWOULDBLOCK;  // a non-blocking connect under way
+constexpr int WouldBlock = WSAEWOULDBLOCK;
+constexpr int Interrupted = WSAEINTR;
+
+int LastError() {
+    return WSAGetLastError();
+}
+void SetLastError(int error) {
+    WSASetLastError(error);
+}
+
+std::string ErrorText(int error) {
+    char text[256] = {};
+    const DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, text, sizeof text, nullptr);
+    std::string message(text, n);
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(error) : message;
+}
+
+// Winsock serves a process only after WSAStartup; it stays started until the process ends.
+bool StartSockets(std::string& why) {
+    static const int started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data);
+    }();
+    if (started != 0) why = "WSAStartup: " + ErrorText(started);
+    return started == 0;
+}
+
+Socket OpenSocket(const addrinfo* a) {
+    const Socket s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    u_long on = 1;
+    if (s != INVALID_SOCKET) ioctlsocket(s, FIONBIO, &on);
+    return s;
+}
+int PollOne(pollfd* p, int ms) {
+    return WSAPoll(p, 1, ms);
+}
+void CloseSocket(Socket s) {
+    closesocket(s);
+}
+#else
+using Socket = int;
+using Transferred = ssize_t;
+constexpr int SendFlags = MSG_NOSIGNAL;  // a closed peer is an error here, not SIGPIPE
+constexpr int InProgress = EINPROGRESS;
+constexpr int WouldBlock = EAGAIN;
+constexpr int Interrupted = EINTR;
+constexpr Socket INVALID_SOCKET = -1;
+
+int LastError() {
+    return errno;
+}
+void SetLastError(int error) {
+    errno = error;
+}
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
+bool StartSockets(std::string&) {
+    return true;
+}
+Socket OpenSocket(const addrinfo* a) {
+    return socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+}
+int PollOne(pollfd* p, int ms) {
+    return poll(p, 1, ms);
+}
+void CloseSocket(Socket s) {
+    close(s);
+}
+#endif
+
+Socket AsSocket(std::intptr_t fd) {
+    return static_cast<Socket>(fd);
+}
+
 std::string Errno(const char* call) {
-    return std::string(call) + ": " + std::strerror(errno);
+    return std::string(call) + ": " + ErrorText(LastError());
 }
 
 int MsLeft(Clock::time_point deadline) {
@@ -27,11 +117,11 @@ int MsLeft(Clock::time_point deadline) {
 }
 
 // Waits for events on fd until the deadline; 0 when it passed.
-int Wait(int fd, short events, Clock::time_point deadline, short& revents) {
+int Wait(std::intptr_t fd, short events, Clock::time_point deadline, short& revents) {
     for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = poll(&p, 1, MsLeft(deadline));
-        if (n < 0 && errno == EINTR) continue;
+        pollfd p{AsSocket(fd), events, 0};
+        const int n = PollOne(&p, MsLeft(deadline));
+        if (n < 0 && LastError() == Interrupted) continue;
         revents = p.revents;
         return n;
     }
@@ -44,13 +134,14 @@ TcpLink::~TcpLink() {
 }
 
 void TcpLink::Close() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) CloseSocket(AsSocket(fd_));
     fd_ = -1;
 }
 
 LinkFailure TcpLink::Connect(const std::string& host, std::uint16_t port, int timeoutMs,
                              std::string& why) {
     Close();
+    if (!StartSockets(why)) return LinkFailure::Unreachable;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -63,36 +154,37 @@ LinkFailure TcpLink::Connect(const std::string& host, std::uint16_t port, int ti
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     LinkFailure failure = LinkFailure::Unreachable;
     for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
-        const int fd =
-            socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0) {
+        const Socket s = OpenSocket(a);
+        if (s == INVALID_SOCKET) {
             why = Errno("socket");
             continue;
         }
-        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
+        const auto fd = static_cast<std::intptr_t>(s);
+        if (connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0 &&
+            LastError() != InProgress) {
             why = Errno("connect");
-            close(fd);
+            CloseSocket(s);
             continue;
         }
         short revents = 0;
         if (Wait(fd, POLLOUT, deadline, revents) == 0) {
             why = "no answer to the connection within " + std::to_string(timeoutMs) + " ms";
             failure = LinkFailure::Timeout;
-            close(fd);
+            CloseSocket(s);
             break;
         }
         int error = 0;
         socklen_t length = sizeof error;
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
         if (error != 0) {
-            errno = error;
+            SetLastError(error);
             why = Errno("connect");
-            close(fd);
+            CloseSocket(s);
             continue;
         }
         // Every message waits for its answer: Nagle's delay would add to each one.
         const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
         fd_ = fd;
     }
     freeaddrinfo(found);
@@ -114,8 +206,9 @@ LinkFailure TcpLink::Exchange(const std::uint8_t* out, std::size_t outCount, std
             return LinkFailure::Timeout;
         }
         if ((revents & POLLOUT) && sent < outCount) {
-            const ssize_t n = send(fd_, out + sent, outCount - sent, MSG_NOSIGNAL);
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            const Transferred n = send(AsSocket(fd_), reinterpret_cast<const char*>(out + sent),
+                                       static_cast<int>(outCount - sent), SendFlags);
+            if (n < 0 && LastError() != WouldBlock && LastError() != Interrupted) {
                 why = Errno("send");
                 return LinkFailure::Closed;
             }
@@ -151,12 +244,13 @@ LinkFailure TcpLink::ReceiveLine(std::string& in, std::size_t max, char stop, in
 
 bool TcpLink::ReceiveSome(std::uint8_t* into, std::size_t max, std::size_t& received,
                           std::string& why) {
-    const ssize_t n = recv(fd_, into, max, 0);
+    const Transferred n =
+        recv(AsSocket(fd_), reinterpret_cast<char*>(into), static_cast<int>(max), 0);
     if (n == 0) {
         why = "the server closed the connection";
         return false;
     }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    if (n < 0 && LastError() != WouldBlock && LastError() != Interrupted) {
         why = Errno("recv");
         return false;
     }

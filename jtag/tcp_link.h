@@ -1,4 +1,5 @@
-// One TCP connection with bounded waits, for the network cable. POSIX sockets.
+// One TCP connection with bounded waits, for the network cable. POSIX sockets, or
+// Winsock 2 on Windows.
 #pragma once
 
 #include <cstddef>
@@ -37,5 +38,6 @@ class TcpLink {
     // connection or it failed.
     bool ReceiveSome(std::uint8_t* into, std::size_t max, std::size_t& received, std::string& why);
 
-    int fd_ = -1;
+    // The socket: a file descriptor, or a Winsock SOCKET (INVALID_SOCKET reads as -1).
+    std::intptr_t fd_ = -1;
 };
