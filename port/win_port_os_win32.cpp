@@ -46,14 +46,18 @@ class Win32PortOs final : public WinPortOs {
     }
 
     Handle LoadPciDebug() override {
-        // The bare name keeps the system's search order (the program's folder, the
-        // system and Windows folders, PATH), where the library is installed. An empty
-        // DLL directory takes out only the current directory, where anyone could plant
-        // a library of that name. Looked up: systems before XP SP1 lack the call.
+        // The bare name keeps the system's search for the library where it is installed
+        // (the program's folder, the system folder), but never the current directory,
+        // where anyone could plant a library of that name. Where the system knows the
+        // search flags (AddDllDirectory is their mark: Windows 8, or 7 with KB2533623)
+        // they say so for this one load. Elsewhere an empty DLL directory takes the
+        // current directory out; Wine does not honour that, so it relies on the flags.
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        if (GetProcAddress(kernel, "AddDllDirectory") != nullptr)
+            return LoadLibraryExA("PCIDEBUG.DLL", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
-        const auto setDllDirectory =
-            reinterpret_cast<SetDllDirectoryFn>(reinterpret_cast<void (*)()>(
-                GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDllDirectoryA")));
+        const auto setDllDirectory = reinterpret_cast<SetDllDirectoryFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDllDirectoryA")));
         if (setDllDirectory != nullptr) setDllDirectory("");
         return LoadLibraryA("PCIDEBUG.DLL");
     }
