@@ -91,10 +91,12 @@ TEST(CsvTest, FramesGoToTheFileAfterTheHeaderAndReadBackInNumpy) {
     while (std::getline(lines, line)) ++rows;
     EXPECT_EQ(rows, 512);
 
+#if !defined(_WIN32)  // the host's NumPy cannot be started from a Windows build under Wine
     EXPECT_EQ(RunNumpy("a = np.loadtxt('" + (dir / "frames.csv").string() +
                        "', delimiter=',', skiprows=1); print(a.shape, a[256 + 3].tolist(), "
                        "np.isneginf(a[0, 5]))"),
               "(512, 7) [1.0, 3.0, 117.1875, 103.0, 0.0, -50.05225420509091, -3.5] True\n");
+#endif
 }
 
 }  // namespace

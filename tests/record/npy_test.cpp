@@ -58,11 +58,13 @@ TEST(NpyTest, StreamedFramesReadBackWithTheirCountAndWords) {
     // Frame 2, bin 1: re 2001 = 0x07d1 and im -1 = 0xffff, little-endian.
     EXPECT_EQ(bytes.substr(128 + 2 * 1024 + 4, 4), std::string("\xd1\x07\xff\xff", 4));
 
+#if !defined(_WIN32)  // the host's NumPy cannot be started from a Windows build under Wine
     const std::string path = (dir / "run.npy").string();
     EXPECT_EQ(RunNumpy("a = np.load('" + path +
                        "'); print(a.dtype, a.shape, a[2, 1, 0], a[2, 1, 1], a[0, 255, 0], "
                        "a[1, 255, 1], a[1, 7].tolist())"),
               "int16 (3, 256, 2) 2001 -1 32767 -32768 [1007, -7]\n");
+#endif
 }
 
 TEST(NpyTest, AnEmptyRunIsAValidArrayOfNoFrames) {
@@ -70,8 +72,12 @@ TEST(NpyTest, AnEmptyRunIsAValidArrayOfNoFrames) {
     NpyWriter writer;
     ASSERT_TRUE(writer.Open(dir / "empty.npy"));
     ASSERT_TRUE(writer.Finish());
+    const auto header = NpyHeader(0);
+    EXPECT_EQ(ReadAll(dir / "empty.npy"), std::string(header.begin(), header.end()));
+#if !defined(_WIN32)  // the host's NumPy cannot be started from a Windows build under Wine
     EXPECT_EQ(RunNumpy("print(np.load('" + (dir / "empty.npy").string() + "').shape)"),
               "(0, 256, 2)\n");
+#endif
 }
 
 TEST(NpyTest, AbortLeavesNoFile) {

@@ -74,6 +74,7 @@ TEST(StagedFileTest, FailuresNameTheCallAndTheFile) {
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"taken"});
 }
 
+#if !defined(_WIN32)  // Windows has no device that refuses writes as /dev/full does
 TEST(StagedFileTest, AFullDiskIsReportedAndLeavesNoFile) {
     if (!std::filesystem::exists("/dev/full")) GTEST_FAIL() << "/dev/full is missing";
     // /dev/full takes the open and refuses every write with ENOSPC; its ".part" name
@@ -89,5 +90,6 @@ TEST(StagedFileTest, AFullDiskIsReportedAndLeavesNoFile) {
     EXPECT_NE(file.Error().find("No space left on device"), std::string::npos) << file.Error();
     EXPECT_FALSE(std::filesystem::exists(dir / "full"));
 }
+#endif
 
 }  // namespace
