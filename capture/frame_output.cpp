@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "record/csv.h"
 #include "record/npy.h"
@@ -27,7 +29,19 @@ bool FrameOutput::Open(FrameFormat format, const std::string& path, std::FILE* s
     error_.clear();
     held_.clear();
     rows_.assign(256 * CsvRowCapacity, '\0');
-    if (path.empty()) {
+    std::error_code ignored;
+    const auto type = path.empty() ? std::filesystem::file_type::none
+                                   : std::filesystem::status(path, ignored).type();
+    if (type != std::filesystem::file_type::none && type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::not_found) {
+        opened_ = std::fopen(path.c_str(), "wb");
+        if (opened_ == nullptr) {
+            error_ = "cannot open " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        stream = opened_;
+    }
+    if (path.empty() || opened_ != nullptr) {
         stream_ = stream;
         if (format == FrameFormat::Npy && expectedFrames > 0)
             held_.reserve(static_cast<std::size_t>(expectedFrames) * 512);
@@ -96,10 +110,11 @@ bool FrameOutput::Finish() {
     }
     if (stream_ != nullptr) {
         if (std::fflush(stream_) != 0) {
-            error_ = std::string("cannot write standard output: ") + std::strerror(errno);
+            error_ = std::string("cannot write the output: ") + std::strerror(errno);
+            CloseOpened();
             return false;
         }
-        return true;
+        return CloseOpened();
     }
     if (!file_.Commit()) {
         error_ = file_.Error();
@@ -110,6 +125,17 @@ bool FrameOutput::Finish() {
 
 void FrameOutput::Abort() {
     if (stream_ == nullptr) file_.Discard();
+    CloseOpened();
+}
+
+bool FrameOutput::CloseOpened() {
+    if (opened_ == nullptr) return true;
+    const bool closed = std::fclose(opened_) == 0;
+    if (!closed && error_.empty())
+        error_ = std::string("cannot write the output: ") + std::strerror(errno);
+    opened_ = nullptr;
+    stream_ = nullptr;
+    return closed;
 }
 
 bool FrameOutput::Write(const void* data, std::size_t bytes) {
@@ -119,6 +145,6 @@ bool FrameOutput::Write(const void* data, std::size_t bytes) {
         return false;
     }
     if (std::fwrite(data, 1, bytes, stream_) == bytes) return true;
-    error_ = std::string("cannot write standard output: ") + std::strerror(errno);
+    error_ = std::string("cannot write the output: ") + std::strerror(errno);
     return false;
 }

@@ -12,7 +12,14 @@
 
 class FrameOutput {
   public:
-    // path empty: stream (standard output). sampleRate gives the CSV's frequencies;
+    FrameOutput() = default;
+    FrameOutput(const FrameOutput&) = delete;
+    FrameOutput& operator=(const FrameOutput&) = delete;
+    ~FrameOutput() { CloseOpened(); }
+
+    // path empty: stream (standard output). A path that names something other than a
+    // regular file (/dev/null, a pipe) is written directly, as a stream: renaming a
+    // finished file over it would replace the device. sampleRate gives the CSV's frequencies;
     // expectedFrames, when known, reserves room for an npy file held until the end.
     bool Open(FrameFormat format, const std::string& path, std::FILE* stream,
               std::int32_t sampleRate, std::int64_t expectedFrames);
@@ -30,11 +37,13 @@ class FrameOutput {
 
   private:
     bool Write(const void* data, std::size_t bytes);
+    bool CloseOpened();
 
     FrameFormat format_ = FrameFormat::Csv;
     std::int32_t sampleRate_ = 0;
     StagedFile file_;
     std::FILE* stream_ = nullptr;  // set when writing to a stream instead of a file
+    std::FILE* opened_ = nullptr;  // the stream when this opened it (a device or pipe)
     // An npy header carries the frame count, which a stream cannot go back to write.
     std::vector<std::int16_t> held_;
     std::vector<char> rows_;  // one frame's CSV rows

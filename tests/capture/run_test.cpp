@@ -2,6 +2,13 @@
 // lines on standard error, the exit statuses, and what is left on disk when it fails.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -249,6 +256,28 @@ TEST_F(CaptureRunTest, NoPortIsAFailureWithTheWindowsText) {
               "lamero-capture: no printer port could be opened "
               "(パラレルポートがオープンしていません)\n");
 }
+
+#if !defined(_WIN32)
+TEST_F(CaptureRunTest, ADeviceOrPipeIsWrittenInPlaceNeverReplaced) {
+    // Staging beside a device and renaming over it would replace /dev/null with a file.
+    // Two CSV frames (about 13 kB) fit the pipe's buffer, so nothing needs to read while
+    // the run writes; the read end is open first, so the run's open does not wait.
+    const auto fifo = dir_ / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    EXPECT_EQ(Run({"--simulate", "--source", "sine", "--frames", "2", "-o", fifo.string()}),
+              CaptureDone);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(readEnd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    close(readEnd);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "pipe.part"));
+    EXPECT_EQ(received.rfind("frame,bin,frequency_hz,re,im,db\n", 0), 0u);
+    EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 1 + 2 * 256);
+}
+#endif
 
 TEST_F(CaptureRunTest, AnUnwritableFileIsAFailure) {
     EXPECT_EQ(Run({"--simulate", "--source", "sine", "-o", (dir_ / "no" / "such.csv").string()}),
