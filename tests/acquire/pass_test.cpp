@@ -22,25 +22,16 @@
 #include "sim/sim.h"
 #include "sim/transform.h"
 #include "tests/board/reporter.h"
+#include "tests/board/sim_tee.h"
 #include "tests/jtag/recording_port.h"
 #include "tests/jtag/tap_decoder.h"
 
 namespace {
 
-sim::SteppedClock* Stepped = nullptr;
-std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
-
-std::uint8_t TeeRead(std::uint16_t port) {
-    const std::uint8_t v = sim::AttachedRead(port);
-    recording::Log.push_back({'r', port, v});
-    return v;
-}
-void TeeWrite(std::uint16_t port, std::uint8_t value) {
-    recording::Log.push_back({'w', port, value});
-    sim::AttachedWrite(port, value);
-}
+using simtee::Stepped;
+using simtee::SteppedNow;
+using simtee::TeeRead;
+using simtee::TeeWrite;
 
 // A network cable that has gone: nothing it carries comes back.
 class DeadCable final : public Cable {

@@ -14,28 +14,16 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "tests/board/reporter.h"
+#include "tests/board/sim_tee.h"
 #include "tests/jtag/recording_port.h"
 #include "tests/jtag/tap_decoder.h"
 
 namespace {
 
-// One clock for the board and for BoardWaitDone's bound, as a real board and the PC
-// share wall time. Both must be reachable from a plain function pointer.
-sim::SteppedClock* Stepped = nullptr;
-std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
-
-// Forwards to the attached board and keeps the log of the recording back-end.
-std::uint8_t TeeRead(std::uint16_t port) {
-    const std::uint8_t v = sim::AttachedRead(port);
-    recording::Log.push_back({'r', port, v});
-    return v;
-}
-void TeeWrite(std::uint16_t port, std::uint8_t value) {
-    recording::Log.push_back({'w', port, value});
-    sim::AttachedWrite(port, value);
-}
+using simtee::Stepped;
+using simtee::SteppedNow;
+using simtee::TeeRead;
+using simtee::TeeWrite;
 
 class SimBoardTest : public ::testing::Test {
   protected:
