@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
@@ -211,7 +212,9 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
                 return usage("--window takes " + Choices(WindowNames) + ", not '" + value + "'");
             windowGiven = true;
         } else if (name == "--frames") {
-            if (!ParseNumber(value, options.frames) || options.frames < 1)
+            // Frames are counted as the window counts them, in 32 bits.
+            if (!ParseNumber(value, options.frames) || options.frames < 1 ||
+                options.frames > INT32_MAX)
                 return usage("--frames takes a whole number of at least 1, not '" + value + "'");
             frameCountGiven = true;
         } else if (name == "--seconds") {

@@ -79,6 +79,7 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         {{"--port", "0x378z"}, "--port takes"},
         {{"--frames", "0"}, "--frames takes"},
         {{"--frames", "ten"}, "--frames takes"},
+        {{"--frames", "2147483648"}, "--frames takes"},
         {{"--seconds", "-1"}, "--seconds takes"},
         {{"--seconds", "nan"}, "--seconds takes"},
         {{"--frames", "5", "--seconds", "1"}, "do not go together"},
