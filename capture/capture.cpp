@@ -192,6 +192,12 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
             if (outcome == PassOutcome::NotDone) {
                 Say(io.err, "the FPGA never reported the transform done",
                     "FPGAからFFT完了の応答がありません");
+            } else if (outcome == PassOutcome::NoAnswer) {
+                // The window's box and panel for a board that went away during a run.
+                LineReporter reporter;
+                ReportNothingAnswering(reporter);
+                Say(io.err, std::string("the board stopped answering: ") + English(reporter.box),
+                    reporter.boxCaption + ": " + reporter.box);
             } else {
                 Say(io.err, CableText(*cable, options));
             }

@@ -189,6 +189,14 @@ TEST_F(PassTest, ADesignThatNeverFinishesEndsThePassUnread) {
     EXPECT_EQ(CountSetAddress(DataWords(), MEM_OUTPUT), 0);
 }
 
+TEST_F(PassTest, ABoardThatGoesAwayIsNoAnswerNotAFrame) {
+    Attach("unplug:1");
+    UseWindow(Rectangular);
+    EXPECT_EQ(Pass(Sine, 5), PassOutcome::Done);
+    EXPECT_EQ(Pass(Sine, 6), PassOutcome::NoAnswer);
+    EXPECT_EQ(CountSetAddress(DataWords(), MEM_OUTPUT), 0);
+}
+
 TEST_F(PassTest, AFailedCableIsReportedNotTakenForAFrame) {
     Attach("xcf");
     UseWindow(Rectangular);

@@ -226,6 +226,10 @@ TEST_F(CaptureRunTest, AFailureLeavesNoFileAndSaysWhyInBothLanguages) {
         {"hang",
          "lamero-capture: the FPGA never reported the transform done "
          "(FPGAからFFT完了の応答がありません)\n"},
+        {"unplug:2",
+         "lamero-capture: the board stopped answering: no device found: check the target "
+         "board's wiring and power "
+         "(デバイスが見つかりません: ターゲットボードの配線と電源を確認してください)\n"},
         {"empty",
          "lamero-capture: no device found: check the target board's wiring and power "
          "(デバイスが見つかりません: ターゲットボードの配線と電源を確認してください)\n"},
