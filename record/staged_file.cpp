@@ -63,6 +63,17 @@ bool StagedFile::Commit() {
         return false;
     }
     std::error_code ec;
+    // A device, pipe or socket in the target's place is never replaced by a file: with
+    // the rights to do it (root saving to /dev/null, say) that would break the system.
+    const auto type = std::filesystem::symlink_status(target_, ec).type();
+    if (type == std::filesystem::file_type::block ||
+        type == std::filesystem::file_type::character || type == std::filesystem::file_type::fifo ||
+        type == std::filesystem::file_type::socket) {
+        error_ = "cannot replace " + target_.string() + ": it is not a regular file";
+        std::filesystem::remove(temporary_, ec);
+        return false;
+    }
+    ec.clear();
     std::filesystem::rename(temporary_, target_, ec);
     if (ec) {
         error_ = "cannot rename " + temporary_.string() + " to " + target_.string() + ": " +

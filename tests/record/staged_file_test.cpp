@@ -1,6 +1,9 @@
 #include "record/staged_file.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 #include "tests/record/temp_dir.h"
 
@@ -74,7 +77,20 @@ TEST(StagedFileTest, FailuresNameTheCallAndTheFile) {
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"taken"});
 }
 
-#if !defined(_WIN32)  // Windows has no device that refuses writes as /dev/full does
+#if !defined(_WIN32)  // Windows has no named pipes in the file system, nor /dev/full
+TEST(StagedFileTest, ADeviceOrPipeInTheTargetsPlaceIsNeverReplaced) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    StagedFile file;
+    ASSERT_TRUE(file.Open(dir / "pipe"));
+    ASSERT_TRUE(file.Write("x", 1));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.Error(),
+              "cannot replace " + (dir / "pipe").string() + ": it is not a regular file");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(std::filesystem::status(dir / "pipe").type(), std::filesystem::file_type::fifo);
+}
+
 TEST(StagedFileTest, AFullDiskIsReportedAndLeavesNoFile) {
     if (!std::filesystem::exists("/dev/full")) GTEST_FAIL() << "/dev/full is missing";
     // /dev/full takes the open and refuses every write with ENOSPC; its ".part" name
