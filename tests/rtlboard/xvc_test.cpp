@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -191,6 +192,36 @@ TEST(RtlboardServer, StopActsDuringALongShift) {
     EXPECT_TRUE(server.process->WaitForExit(std::chrono::seconds(2))) << "held off by the shift";
     EXPECT_EQ(server.process->ExitCode(), 0) << server.process->Stderr();
     close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+// lamero-capture over XVC against the Verilated design gives the CSV that it writes with
+// the simulated board in the same process: every test source, every word and level.
+TEST(RtlboardCapture, CsvOverXvcIsTheSimulatedBoardsCsv) {
+    auto server = StartServer({"--port", "0"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    for (const char* source : {"sine", "pwm", "triangle", "am", "fm", "noise"}) {
+        SCOPED_TRACE(source);
+        const std::vector<std::string> common = {"--source", source,     "--frames",
+                                                 "3",        "--format", "csv"};
+        std::vector<std::string> overXvc = {RTLBOARD_CAPTURE, "--cable",
+                                            "xvc://127.0.0.1:" + std::to_string(server.port)};
+        std::vector<std::string> simulated = {RTLBOARD_CAPTURE, "--simulate"};
+        overXvc.insert(overXvc.end(), common.begin(), common.end());
+        simulated.insert(simulated.end(), common.begin(), common.end());
+        ChildProcess rtl(overXvc);
+        ASSERT_TRUE(rtl.WaitForExit(Deadline)) << rtl.Output();
+        ChildProcess sim(simulated);
+        ASSERT_TRUE(sim.WaitForExit(Deadline)) << sim.Output();
+        EXPECT_EQ(rtl.ExitCode(), 0) << rtl.Stderr();
+        EXPECT_EQ(sim.ExitCode(), 0) << sim.Stderr();
+        // A header and 3 frames of 256 rows each.
+        EXPECT_EQ(std::count(rtl.Stdout().begin(), rtl.Stdout().end(), '\n'), 1 + 3 * 256);
+        EXPECT_TRUE(rtl.Stdout() == sim.Stdout()) << "the CSV over XVC differs";
+    }
 }
 
 }  // namespace
