@@ -44,7 +44,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     connect(RadioGroup2, &TRadioGroup::Click, this, &TForm1::RadioGroup2Click);
     connect(RadioGroup4, &TRadioGroup::Click, this, &TForm1::RadioGroup4Click);
     connect(RadioGroup3, &TRadioGroup::Click, this, &TForm1::RadioGroup3Click);
-    Features = std::make_unique<SpectrumFeatures>(*this);
+    Features = std::make_unique<PlotFeatures>(*this);
 
     FormCreate();
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "acquire/pass.h"
-#include "app/spectrumfeatures.h"
+#include "app/plotfeatures.h"
 #include "board/detect.h"
 #include "dsp/tables.h"
 #include "ui_Unit1.h"
@@ -46,7 +46,7 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     bool WindowDirty;
     bool CoefficientsLoaded;
     // Peak hold, averaging, freeze, level label, export and waterfall; all off at start.
-    std::unique_ptr<SpectrumFeatures> Features;
+    std::unique_ptr<PlotFeatures> Features;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -155,7 +155,7 @@ enum FeatureSet {
 
 void SwitchOn(TForm1& form, int features) {
     if (features == AllOff) return;
-    SpectrumFeatures& f = *form.Features;
+    PlotFeatures& f = *form.Features;
     f.PeakHoldAction->trigger();
     f.DecayActions[1]->trigger();
     f.AverageActions[2]->trigger();

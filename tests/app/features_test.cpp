@@ -68,7 +68,7 @@ class FeaturesTest : public AppTest {
         return QString::fromStdString((dir / name).string());
     }
 
-    SpectrumFeatures* features = nullptr;
+    PlotFeatures* features = nullptr;
     std::filesystem::path dir;
 };
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/Unit1.h"
-#include "app/spectrumfeatures.h"
+#include "app/plotfeatures.h"
 #include "app/toolkit.h"
 #include "dsp/power.h"
 #include "record/csv.h"
@@ -30,12 +30,12 @@ QString AskSavePath(QWidget* owner, const QString& caption, const QString& filte
 
 }  // namespace
 
-void SpectrumFeatures::ShowError(const QString& what, const std::string& error) {
+void PlotFeatures::ShowError(const QString& what, const std::string& error) {
     CurrentToolkit().MessageBox(&form_, what + QLatin1Char('\n') + QString::fromStdString(error),
                                 QStringLiteral("エラー"));
 }
 
-void SpectrumFeatures::SaveCsv() {
+void PlotFeatures::SaveCsv() {
     if (!haveShown_) {
         CurrentToolkit().ShowMessage(&form_, QStringLiteral("保存するフレームがありません"));
         return;
@@ -58,7 +58,7 @@ void SpectrumFeatures::SaveCsv() {
     }
 }
 
-void SpectrumFeatures::SavePng() {
+void PlotFeatures::SavePng() {
     const QString path = AskSavePath(&form_, QStringLiteral("PNGで保存"),
                                      QStringLiteral("PNG (*.png)"), QStringLiteral("png"));
     if (path.isEmpty()) return;
@@ -74,11 +74,11 @@ void SpectrumFeatures::SavePng() {
     }
 }
 
-void SpectrumFeatures::CopyToClipboard() {
+void PlotFeatures::CopyToClipboard() {
     QGuiApplication::clipboard()->setImage(form_.Image1->Canvas().Image());
 }
 
-void SpectrumFeatures::Record(bool on) {
+void PlotFeatures::Record(bool on) {
     if (!on) {
         if (recorder_.IsOpen()) FinishRecording();
         recordArmed_ = false;
@@ -99,7 +99,7 @@ void SpectrumFeatures::Record(bool on) {
     UpdateMarkers();
 }
 
-void SpectrumFeatures::OpenRecording() {
+void PlotFeatures::OpenRecording() {
     recordArmed_ = false;
     if (!recorder_.Open(FilePath(recordPath_))) {
         RecordAction->setChecked(false);
@@ -110,7 +110,7 @@ void SpectrumFeatures::OpenRecording() {
     form_.StatusBar1->SetPanelText(2, recordingText_);
 }
 
-void SpectrumFeatures::FinishRecording() {
+void PlotFeatures::FinishRecording() {
     const auto frames = recorder_.Frames();
     const bool saved = recorder_.Finish();
     RecordAction->setChecked(false);
@@ -124,7 +124,7 @@ void SpectrumFeatures::FinishRecording() {
                                           .arg(frames));
 }
 
-void SpectrumFeatures::StopRecordingWithError(const std::string& error) {
+void PlotFeatures::StopRecordingWithError(const std::string& error) {
     recorder_.Abort();
     RecordAction->setChecked(false);
     UpdateMarkers();

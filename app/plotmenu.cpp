@@ -6,7 +6,7 @@
 #include <QMenu>
 
 #include "app/Unit1.h"
-#include "app/spectrumfeatures.h"
+#include "app/plotfeatures.h"
 #include "app/waterfallwindow.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr int AverageLengths[4] = {1, 4, 16, 64};
 
 }  // namespace
 
-void SpectrumFeatures::CreateActions() {
+void PlotFeatures::CreateActions() {
     const auto make = [this](const QString& text, const QKeySequence& key, bool checkable) {
         auto* action = new QAction(text, this);
         action->setShortcut(key);
@@ -100,7 +100,7 @@ void SpectrumFeatures::CreateActions() {
     });
 }
 
-void SpectrumFeatures::CreateMenu() {
+void PlotFeatures::CreateMenu() {
     menu_ = new QMenu(&form_);
     // A popup does not take the font of the window it belongs to.
     menu_->setFont(form_.font());

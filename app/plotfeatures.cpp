@@ -1,4 +1,4 @@
-#include "app/spectrumfeatures.h"
+#include "app/plotfeatures.h"
 
 #include <QAction>
 #include <QEvent>
@@ -21,8 +21,7 @@ constexpr QRect MarkerRegion(PlotLeft, 0, Canvas::Width - PlotLeft, PlotTop);
 
 }  // namespace
 
-SpectrumFeatures::SpectrumFeatures(TForm1& form)
-    : form_(form), average_(std::make_unique<PowerAverage>()) {
+PlotFeatures::PlotFeatures(TForm1& form) : form_(form), average_(std::make_unique<PowerAverage>()) {
     CreateActions();
     CreateMenu();
 
@@ -43,18 +42,18 @@ SpectrumFeatures::SpectrumFeatures(TForm1& form)
             [this](const QPoint& at) { menu_->popup(form_.Image1->mapToGlobal(at)); });
 }
 
-SpectrumFeatures::~SpectrumFeatures() {
+PlotFeatures::~PlotFeatures() {
     // A recording left open at the end of the program is kept, as a Stop would keep it.
     if (recorder_.IsOpen()) recorder_.Finish();
 }
 
-bool SpectrumFeatures::Active() const {
+bool PlotFeatures::Active() const {
     return peakOn_ || average_->Length() > 1 || FreezeAction->isChecked() ||
            SingleShotAction->isChecked() || waterfallOn_ || recorder_.IsOpen();
 }
 
-void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameIndex,
-                            std::int64_t t0, std::int64_t counterFrequency) {
+void PlotFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameIndex, std::int64_t t0,
+                        std::int64_t counterFrequency) {
     if (!Active()) {
         Show(frame, frameIndex, PlotOverlay{});
         return;
@@ -99,8 +98,8 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
     if (SingleShotAction->isChecked()) form_.Running = false;
 }
 
-void SpectrumFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
-                            const PlotOverlay& overlay) {
+void PlotFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
+                        const PlotOverlay& overlay) {
     PlotSpectrum(form_.Image1->Canvas(), frame, overlay);
     form_.Image1->update(PlotRepaintRect);
     std::memcpy(shown_, frame, sizeof shown_);
@@ -114,12 +113,12 @@ void SpectrumFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frame
     if (levelLabel_->isVisible()) ShowLevel(lastMouse_.x(), lastMouse_.y());
 }
 
-const double* SpectrumFeatures::FramePowers(const std::int16_t (&frame)[512]) {
+const double* PlotFeatures::FramePowers(const std::int16_t (&frame)[512]) {
     for (int k = 0; k < 256; ++k) framePowers_[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
     return framePowers_;
 }
 
-void SpectrumFeatures::RunStarting() {
+void PlotFeatures::RunStarting() {
     peak_.Clear();
     average_->Restart();
     averagedSource_ = averagedRate_ = averagedWindow_ = -1;
@@ -127,12 +126,12 @@ void SpectrumFeatures::RunStarting() {
     if (recordArmed_) OpenRecording();
 }
 
-void SpectrumFeatures::RunEnded() {
+void PlotFeatures::RunEnded() {
     if (recorder_.IsOpen()) FinishRecording();
     waterfall_->ShowPendingRows();
 }
 
-void SpectrumFeatures::AxesDrawn() {
+void PlotFeatures::AxesDrawn() {
     haveShown_ = false;
     if (!marker_.isEmpty()) {
         DrawMarkers(form_.Image1->Canvas(), marker_);
@@ -141,7 +140,7 @@ void SpectrumFeatures::AxesDrawn() {
     waterfall_->SetSampleRate(form_.SampleRate);
 }
 
-QString SpectrumFeatures::MarkerText() const {
+QString PlotFeatures::MarkerText() const {
     QStringList parts;
     if (peakOn_) {
         parts << (peak_.Decay() > 0 ? QStringLiteral("ピーク↓%1dB/秒").arg(peak_.Decay())
@@ -157,7 +156,7 @@ QString SpectrumFeatures::MarkerText() const {
     return parts.join(QStringLiteral("  "));
 }
 
-void SpectrumFeatures::UpdateMarkers() {
+void PlotFeatures::UpdateMarkers() {
     const QString text = MarkerText();
     if (text == marker_) return;
     marker_ = text;
@@ -165,7 +164,7 @@ void SpectrumFeatures::UpdateMarkers() {
     form_.Image1->update(MarkerRegion);
 }
 
-void SpectrumFeatures::ShowLevel(int x, int y) {
+void PlotFeatures::ShowLevel(int x, int y) {
     lastMouse_ = QPoint(x, y);
     // Switching the label off hides it.
     if (!LevelAction->isChecked()) return;
@@ -192,7 +191,7 @@ void SpectrumFeatures::ShowLevel(int x, int y) {
     levelLabel_->raise();
 }
 
-bool SpectrumFeatures::eventFilter(QObject* watched, QEvent* event) {
+bool PlotFeatures::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_.Image1 && event->type() == QEvent::Leave) {
         lastMouse_ = QPoint(-1, -1);
         levelLabel_->hide();

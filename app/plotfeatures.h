@@ -25,12 +25,12 @@ class QMenu;
 class TForm1;
 class TWaterfall;
 
-class SpectrumFeatures : public QObject {
+class PlotFeatures : public QObject {
     Q_OBJECT
 
   public:
-    explicit SpectrumFeatures(TForm1& form);
-    ~SpectrumFeatures() override;
+    explicit PlotFeatures(TForm1& form);
+    ~PlotFeatures() override;
 
     // In place of the plain plot of a pass: feeds the averaging, the peak hold, the
     // waterfall and the recording with the frame, then plots it unless frozen.
