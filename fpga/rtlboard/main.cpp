@@ -48,23 +48,16 @@ int main(int argc, char** argv) {
     options.model = "xcf";
     options.vectorBytes = simboard::DefaultXvcVectorBytes;
     options.port = simboard::DefaultXvcPort;
-    std::string error;
-    switch (simboard::ParseServerOptions(argc, argv, options, error)) {
-        case simboard::OptionsResult::Help:
-            PrintUsage(stdout);
-            return 0;
-        case simboard::OptionsResult::Malformed:
-            PrintUsage(stderr);
-            return Fail(error);
-        case simboard::OptionsResult::Invalid:
-            return Fail(error);
-        case simboard::OptionsResult::Ok:
-            break;
+    if (const int exit =
+            simboard::ReadServerOptions(argc, argv, options, "lamero-rtlboard", PrintUsage);
+        exit >= 0) {
+        return exit;
     }
     if (options.model != "xcf" && options.model != "fpga") {
         return Fail("unknown model '" + options.model + "' (xcf or fpga)");
     }
 
+    std::string error;
     std::unique_ptr<simboard::ListeningSocket> listener =
         simboard::Listen(options, StopRequested, error);
     if (!listener) return Fail("cannot listen: " + error);

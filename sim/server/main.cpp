@@ -56,18 +56,10 @@ int main(int argc, char** argv) {
     options.model = std::string(sim::DefaultModel);
     options.vectorBytes = simboard::DefaultXvcVectorBytes;
     options.port = DefaultPort;
-    std::string error;
-    switch (simboard::ParseServerOptions(argc, argv, options, error)) {
-        case simboard::OptionsResult::Help:
-            PrintUsage(stdout);
-            return 0;
-        case simboard::OptionsResult::Malformed:
-            PrintUsage(stderr);
-            return Fail(error);
-        case simboard::OptionsResult::Invalid:
-            return Fail(error);
-        case simboard::OptionsResult::Ok:
-            break;
+    if (const int exit =
+            simboard::ReadServerOptions(argc, argv, options, "lamero-simboard", PrintUsage);
+        exit >= 0) {
+        return exit;
     }
     if (options.vectorBytesGiven && !options.xvc) return Fail("--vector-bytes goes with --xvc");
     if (options.xvc && !options.portGiven) options.port = DefaultXvcPort;
@@ -77,6 +69,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<sim::Board> board = sim::MakeBoard(model, clock);
     if (!board) return Fail("unknown model '" + model + "' (--help lists the models)");
 
+    std::string error;
     std::unique_ptr<simboard::ListeningSocket> listener =
         simboard::Listen(options, StopRequested, error);
     if (!listener) return Fail("cannot listen: " + error);

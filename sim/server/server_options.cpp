@@ -119,4 +119,23 @@ std::unique_ptr<ListeningSocket> Listen(const ServerOptions& options,
     return listener;
 }
 
+int ReadServerOptions(int argc, char** argv, ServerOptions& options, const char* program,
+                      void (*printUsage)(std::FILE*)) {
+    std::string error;
+    switch (ParseServerOptions(argc, argv, options, error)) {
+        case OptionsResult::Help:
+            printUsage(stdout);
+            return 0;
+        case OptionsResult::Malformed:
+            printUsage(stderr);
+            break;
+        case OptionsResult::Invalid:
+            break;
+        case OptionsResult::Ok:
+            return -1;
+    }
+    std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+    return 2;
+}
+
 }  // namespace simboard

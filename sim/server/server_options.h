@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ enum class OptionsResult {
 // Reads the command line over options, which hold the defaults. For Malformed and
 // Invalid, error says what is wrong.
 OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options, std::string& error);
+
+// ParseServerOptions as a server's main wants it: on --help the usage on standard output
+// and 0; on an error the usage (for a malformed line) and "program: error" on standard
+// error and 2; -1 to go on.
+int ReadServerOptions(int argc, char** argv, ServerOptions& options, const char* program,
+                      void (*printUsage)(std::FILE*));
 
 // A TCP port number, 0 to 65535, in decimal digits only.
 bool ParsePort(std::string_view text, std::uint16_t& port);
