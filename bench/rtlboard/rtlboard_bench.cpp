@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "acquire/pass.h"
 #include "board/board.h"
 #include "board/detect.h"
 #include "dsp/tables.h"
@@ -92,21 +93,16 @@ void BM_LameroPassOverXvc(benchmark::State& state) {
     MakeTwiddleTable(coef.Twiddle);
     bool dirty = false;
     MakeWindowTable(Hanning, coef.Window, dirty);
-    BoardWriteBlock(MEM_COEF, 0, 1024, coef.Words());
-    std::int16_t frame[1024];
-    std::int16_t result[512];
-    std::int32_t n = 0;
+    // The window's own pass: the coefficients go with the first one, then as it runs.
+    int rateItem = 0;
+    while (RateCodeTable[rateItem] != state.range(0) && rateItem < 6) ++rateItem;
+    PassSettings settings{testFrame ? Sine : AdConverter, rateItem, 0};
+    PassFrames frames;
     for (auto _ : state) {
-        if (testFrame) {
-            MakeTestFrame(Sine, bitReverse, frame, n++);
-            BoardWriteBlock(MEM_INPUT, 0, 1024, frame);
-            BoardStart(START_ON_INPUT);
-        } else {
-            BoardStart(static_cast<int>(state.range(0)));
-        }
-        if (BoardWaitDone() != WaitResult::Done) state.SkipWithError("the board did not finish");
-        BoardReadBlock(MEM_OUTPUT, 0, 512, result);
-        benchmark::DoNotOptimize(result);
+        if (RunBoardPass(coef, dirty, bitReverse, settings, frames) != PassOutcome::Done)
+            state.SkipWithError("the board did not finish");
+        ++settings.frame;
+        benchmark::DoNotOptimize(frames.resultFrame);
     }
     state.counters["passes_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
