@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck);
     simboard::XvcProtocol protocol(board, options.vectorBytes);
     return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested,
-                           options.idleSeconds)
+                           simboard::Limits(options))
                ? 0
                : 1;
 }

@@ -18,6 +18,7 @@ module jtag_tap_model #(
     input  wire tms,
     input  wire tdi,
     output reg  tdo,
+    output wire test_logic_reset,
     // USER1, as the boundary-scan primitive gives it
     output wire user1_sel,
     output wire user1_drck,     // TCK in Capture-DR and Shift-DR with USER1 loaded, else high
@@ -96,6 +97,7 @@ module jtag_tap_model #(
     // The state changes on the rising edge of TCK, while TCK is high, and the
     // instruction on a falling edge outside these states, so DRCK never glitches.
     assign user1_drck = user1_sel && (state == CAPTURE_DR || state == SHIFT_DR) ? tck : 1'b1;
+    assign test_logic_reset = state == TEST_LOGIC_RESET;
     assign user1_capture = state == CAPTURE_DR;
     assign user1_shift = state == SHIFT_DR;
     assign user1_tdi = tdi;

@@ -25,7 +25,7 @@ module rtlboard_top (
         .HAS_USER1(0),
         .IDCODE(32'h05045093)
     ) xcf (
-        .tck(tck), .tms(tms), .tdi(tdi), .tdo(xcf_tdo),
+        .tck(tck), .tms(tms), .tdi(tdi), .tdo(xcf_tdo), .test_logic_reset(),
         .user1_sel(), .user1_drck(), .user1_capture(), .user1_shift(), .user1_update(),
         .user1_tdi(), .user1_tdo(1'b0)
     );
@@ -33,6 +33,7 @@ module rtlboard_top (
 
     wire sel, drck, capture, shift, update, user1_tdi, user1_tdo;
     // Capture-IR reads DONE (high: configured), INIT (high), then 0 0 0 1.
+    /* verilator lint_off PINCONNECTEMPTY */
     jtag_tap_model #(
         .IR_BITS(6),
         .IR_CAPTURE(6'b110001),
@@ -41,10 +42,11 @@ module rtlboard_top (
         .HAS_USER1(1),
         .IDCODE(32'h01414093)
     ) fpga (
-        .tck(tck), .tms(tms), .tdi(with_xcf ? xcf_tdo : tdi), .tdo(tdo),
+        .tck(tck), .tms(tms), .tdi(with_xcf ? xcf_tdo : tdi), .tdo(tdo), .test_logic_reset(),
         .user1_sel(sel), .user1_drck(drck), .user1_capture(capture), .user1_shift(shift),
         .user1_update(update), .user1_tdi(user1_tdi), .user1_tdo(user1_tdo)
     );
+    /* verilator lint_on PINCONNECTEMPTY */
 
     wire convert, ready;
     wire [15:0] sample;

@@ -82,14 +82,14 @@ int main(int argc, char** argv) {
         simboard::PortPins pins(*board, 0x378);
         simboard::XvcProtocol protocol(pins, options.vectorBytes);
         return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested,
-                               options.idleSeconds)
+                               simboard::Limits(options))
                    ? 0
                    : 1;
     }
     simboard::BitbangCable cable(*board, 0x378);
     simboard::BitbangProtocol protocol(cable);
     return simboard::Serve(*listener, protocol, stderr, "lamero-simboard", StopRequested,
-                           options.idleSeconds)
+                           simboard::Limits(options))
                ? 0
                : 1;
 }

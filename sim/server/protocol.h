@@ -25,6 +25,9 @@ class ClientProtocol {
     // names the offending request.
     virtual Session Take(const unsigned char* bytes, std::size_t count, std::string& reply,
                          std::string& why) = 0;
+    // The bytes of a request begun and not yet finished: the server bounds how long one
+    // request may take to arrive.
+    virtual std::size_t UnfinishedBytes() const { return 0; }
 
   protected:
     bool StopRequested() const { return stop_ != nullptr && *stop_ != 0; }

@@ -29,9 +29,9 @@ static_assert(StallTimeoutSeconds == 5 && DefaultIdleTimeoutSeconds == 60,
 const char* const SharedUsage =
     "  --unix PATH       listen on a Unix socket at PATH instead; a stale socket there\n"
     "                    is replaced, a live one refused\n"
-    "  --idle-timeout S  drop a client that sends nothing for S seconds; 0 never\n"
-    "                    (default 60)\n"
-    "One client at a time; a client that leaves its answers unread for 5 s is dropped.\n"
+    "  --idle-timeout S  drop a client that sends nothing for S seconds, or takes S\n"
+    "                    seconds over one request; 0 never (default 60)\n"
+    "One client at a time; a client that leaves an answer unread for 5 s is dropped.\n"
     "SIGTERM, SIGINT and SIGHUP end the server within a fraction of a second.\n"
     "The address is printed on standard output once the server listens.\n";
 
@@ -58,8 +58,9 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
             options.xvc = true;
             continue;
         }
-        if (i + 1 >= argc || (arg != "--model" && arg != "--port" && arg != "--unix" &&
-                              arg != "--vector-bytes" && arg != "--idle-timeout")) {
+        if (i + 1 >= argc ||
+            (arg != "--model" && arg != "--port" && arg != "--unix" && arg != "--vector-bytes" &&
+             arg != "--idle-timeout" && arg != "--unread-timeout")) {
             error = "unknown option or missing value: " + std::string(arg);
             return OptionsResult::Malformed;
         }
@@ -86,6 +87,14 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
                 return OptionsResult::Invalid;
             }
             options.idleSeconds = static_cast<int>(seconds);
+        } else if (arg == "--unread-timeout") {
+            std::uint64_t seconds = 0;
+            if (!ParseDecimal(value, MaxIdleSeconds, seconds) || seconds == 0) {
+                error =
+                    "--unread-timeout takes 1 to " + std::to_string(MaxIdleSeconds) + " seconds";
+                return OptionsResult::Invalid;
+            }
+            options.unreadSeconds = static_cast<int>(seconds);
         } else {
             // An unset shell variable must not quietly turn into a TCP port.
             if (value.empty()) {

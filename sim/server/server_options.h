@@ -20,6 +20,7 @@ inline constexpr std::uint32_t MinVectorBytes = 2;
 inline constexpr std::uint32_t MaxVectorBytes = 1u << 24;
 
 //   --model NAME  --xvc  --vector-bytes N  --port N | --unix PATH  --idle-timeout S  --help
+//   --unread-timeout S
 struct ServerOptions {
     std::string model;
     bool xvc = false;
@@ -30,6 +31,8 @@ struct ServerOptions {
     std::string unixPath;
     bool unixGiven = false;
     int idleSeconds = DefaultIdleTimeoutSeconds;  // 0: a silent client is never dropped
+    // --unread-timeout S, left out of the usage: tests shorten the bound with it.
+    int unreadSeconds = StallTimeoutSeconds;
     bool help = false;
 };
 
@@ -57,6 +60,11 @@ bool ParseVectorBytes(std::string_view text, std::uint32_t& bytes);
 
 // The lines of --help for the options every board server shares, from --port on.
 extern const char* const SharedUsage;
+
+// The limits of Serve the options ask for.
+inline ServeLimits Limits(const ServerOptions& options) {
+    return ServeLimits{options.idleSeconds, options.unreadSeconds};
+}
 
 // Opens the socket the options ask for and lets SIGHUP, SIGINT and SIGTERM set stop; null
 // with the reason in error.

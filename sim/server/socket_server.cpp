@@ -9,10 +9,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <utility>
+
+#include "sim/server/peer_queue.h"
 
 namespace simboard {
 namespace {
@@ -31,30 +36,94 @@ void RefuseNewcomer(int listenerFd, std::FILE* log, const char* program) {
     close(incoming);
 }
 
+// What the server knows of the answers it gave its client: checkpoints of the count of
+// bytes sent, each with the time its first answer went out. The kernel is asked what the
+// client has read only when the oldest checkpoint comes due.
+class AnswerLedger {
+  public:
+    void Reset() {
+        checkpoints_.clear();
+        sent_ = 0;
+    }
+    void Sent(std::size_t bytes, SteadyClock::time_point now) {
+        sent_ += bytes;
+        // Answers sent close together share one checkpoint, so a fast client costs no
+        // memory; the oldest one's time counts for all of them.
+        if (!checkpoints_.empty() && now - checkpoints_.back().since < MergeWindow) {
+            checkpoints_.back().end = sent_;
+        } else {
+            checkpoints_.push_back({sent_, now});
+        }
+    }
+    // True when a byte of an answer sent limit or more ago is still unread.
+    bool Overdue(int fd, SteadyClock::time_point now, std::chrono::seconds limit) {
+        if (checkpoints_.empty() || now - checkpoints_.front().since < limit) return false;
+        std::uint64_t unread = 0;
+        if (!UnreadByPeer(fd, unread)) {
+            // The kernel cannot tell: only a send that makes no progress shows the stall.
+            checkpoints_.clear();
+            return false;
+        }
+        const std::uint64_t read = sent_ - std::min(unread, sent_);
+        while (!checkpoints_.empty() && checkpoints_.front().end <= read) checkpoints_.pop_front();
+        return !checkpoints_.empty() && now - checkpoints_.front().since >= limit;
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds MergeWindow{100};
+    struct Checkpoint {
+        std::uint64_t end;  // the count of bytes sent once its answers were out
+        SteadyClock::time_point since;
+    };
+    std::deque<Checkpoint> checkpoints_;
+    std::uint64_t sent_ = 0;
+};
+
+// The one client and what the server keeps about it.
+struct Client {
+    int fd = -1;
+    SteadyClock::time_point heard{};  // its last byte
+    // The first byte of the request it has begun and not finished, if any.
+    std::optional<SteadyClock::time_point> requestSince;
+    AnswerLedger answers;
+};
+
+// Where the serving loop reports to, and its bounds.
+struct Context {
+    int listenerFd;
+    const volatile std::sig_atomic_t& stop;
+    std::FILE* log;
+    const char* program;
+    const ServeLimits& limits;
+};
+
 enum class Sent { All, Failed, Stalled, Stopped };
 
 // Sends without ever blocking for longer than one stop check, refusing newcomers while
 // the client is slow to take its answers.
-Sent SendAll(int fd, const std::string& data, int listenerFd,
-             const volatile std::sig_atomic_t& stop, std::FILE* log, const char* program) {
+Sent SendAll(Client& client, const std::string& data, const Context& context) {
+    const std::chrono::seconds unreadLimit(context.limits.unreadSeconds);
     std::size_t sent = 0;
     SteadyClock::time_point progress = SteadyClock::now();
     while (sent < data.size()) {
         const ssize_t n =
-            send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            send(client.fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
             progress = SteadyClock::now();
+            client.answers.Sent(static_cast<std::size_t>(n), progress);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Sent::Failed;
-        if (stop) return Sent::Stopped;
-        if (SteadyClock::now() - progress >= std::chrono::seconds(StallTimeoutSeconds))
+        if (context.stop) return Sent::Stopped;
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now - progress >= unreadLimit || client.answers.Overdue(client.fd, now, unreadLimit)) {
             return Sent::Stalled;
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {listenerFd, POLLIN, 0}};
+        }
+        pollfd fds[2] = {{client.fd, POLLOUT, 0}, {context.listenerFd, POLLIN, 0}};
         if (poll(fds, 2, StopCheckMilliseconds) > 0 && (fds[1].revents & POLLIN))
-            RefuseNewcomer(listenerFd, log, program);
+            RefuseNewcomer(context.listenerFd, context.log, context.program);
     }
     return Sent::All;
 }
@@ -65,22 +134,35 @@ void ConfigureClient(int fd) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // fails harmlessly on Unix sockets
 }
 
+void LogStalled(const Context& context) {
+    std::fprintf(context.log,
+                 "%s: client left its answers unread for %d s; closing the connection\n",
+                 context.program, context.limits.unreadSeconds);
+}
+
 // Handles what one read from the client brought; answers go back before the next read,
 // as the client waits for them only after it has sent its requests. False when the
 // connection is to be closed.
-bool HandleBytes(int client, const unsigned char* bytes, std::size_t count,
-                 ClientProtocol& protocol, std::string& reply, int listenerFd,
-                 const volatile std::sig_atomic_t& stop, std::FILE* log, const char* program) {
+bool HandleBytes(Client& client, const unsigned char* bytes, std::size_t count,
+                 ClientProtocol& protocol, std::string& reply, const Context& context) {
     reply.clear();
     std::string why;
     const Session session = protocol.Take(bytes, count, reply, why);
-    const Sent sent = SendAll(client, reply, listenerFd, stop, log, program);
+    // A request left unfinished began in this read unless its bytes reach further back.
+    const std::size_t unfinished = protocol.UnfinishedBytes();
+    if (unfinished == 0) {
+        client.requestSince.reset();
+    } else if (!client.requestSince || unfinished <= count) {
+        client.requestSince = client.heard;
+    }
+    const Sent sent = SendAll(client, reply, context);
     switch (session) {
         case Session::Ended:
-            std::fprintf(log, "%s: client ended the session\n", program);
+            std::fprintf(context.log, "%s: client ended the session\n", context.program);
             return false;
         case Session::Malformed:
-            std::fprintf(log, "%s: %s; closing the connection\n", program, why.c_str());
+            std::fprintf(context.log, "%s: %s; closing the connection\n", context.program,
+                         why.c_str());
             return false;
         case Session::Open:
             break;
@@ -90,27 +172,60 @@ bool HandleBytes(int client, const unsigned char* bytes, std::size_t count,
         case Sent::Stopped:
             return true;
         case Sent::Failed:
-            std::fprintf(log, "%s: %s; closing the connection\n", program,
+            std::fprintf(context.log, "%s: %s; closing the connection\n", context.program,
                          SystemError("sending to the client").c_str());
             return false;
         case Sent::Stalled:
-            std::fprintf(log,
-                         "%s: client left its answers unread for %d s; closing the "
-                         "connection\n",
-                         program, StallTimeoutSeconds);
+            LogStalled(context);
             return false;
     }
     return false;
 }
 
-// Whether something answers on the Unix socket at path.
-bool Answers(const sockaddr_un& address) {
-    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
+// The bounds a connected client can break while the server waits for it; the reason is
+// logged. False when the client is to be dropped.
+bool WithinBounds(Client& client, const Context& context) {
+    const SteadyClock::time_point now = SteadyClock::now();
+    const int idle = context.limits.idleSeconds;
+    if (idle > 0 && now - client.heard >= std::chrono::seconds(idle)) {
+        std::fprintf(context.log, "%s: client sent nothing for %d s; closing the connection\n",
+                     context.program, idle);
+        return false;
+    }
+    // Bytes that trickle in would otherwise hold the board for good, each one restarting
+    // the idle bound.
+    if (idle > 0 && client.requestSince &&
+        now - *client.requestSince >= std::chrono::seconds(idle)) {
+        std::fprintf(context.log,
+                     "%s: client took %d s without finishing a request; closing the connection\n",
+                     context.program, idle);
+        return false;
+    }
+    if (client.answers.Overdue(client.fd, now,
+                               std::chrono::seconds(context.limits.unreadSeconds))) {
+        LogStalled(context);
+        return false;
+    }
+    return true;
+}
+
+// What a connect to the Unix socket at path says about it.
+enum class Probe { Stale, Live, Unknown };
+
+Probe ProbeSocket(const sockaddr_un& address, int& error) {
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0) {
+        error = errno;
+        return Probe::Unknown;
+    }
     const bool answered =
         connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    error = errno;
     close(probe);
-    return answered;
+    if (answered || error == EAGAIN) return Probe::Live;  // EAGAIN: a live server's full backlog
+    // Only a refusal says that nobody listens. EACCES, say, is another user's socket,
+    // which may well be live.
+    return error == ECONNREFUSED ? Probe::Stale : Probe::Unknown;
 }
 
 }  // namespace
@@ -175,9 +290,17 @@ std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& pa
             error = path + ": a file that is not a socket is in the way";
             return nullptr;
         }
-        if (Answers(address)) {
-            error = path + ": another server is listening there";
-            return nullptr;
+        int probeError = 0;
+        switch (ProbeSocket(address, probeError)) {
+            case Probe::Live:
+                error = path + ": another server is listening there";
+                return nullptr;
+            case Probe::Unknown:
+                error = path + ": cannot tell whether a server is listening there (" +
+                        std::strerror(probeError) + "); the socket is left in place";
+                return nullptr;
+            case Probe::Stale:
+                break;
         }
         // Left behind by a server that was killed: nobody answers on it.
         unlink(path.c_str());
@@ -205,56 +328,55 @@ std::unique_ptr<ListeningSocket> ListeningSocket::OpenUnix(const std::string& pa
 }
 
 bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, const char* program,
-           const volatile std::sig_atomic_t& stop, int idleSeconds) {
+           const volatile std::sig_atomic_t& stop, const ServeLimits& limits) {
     protocol.WatchStop(&stop);
-    int client = -1;
-    SteadyClock::time_point heard{};
+    const Context context{listener.Fd(), stop, log, program, limits};
+    Client client;
     unsigned char buffer[65536];
     std::string reply;
     bool healthy = true;
+    const auto drop = [&client] {
+        close(client.fd);
+        client.fd = -1;
+    };
     while (!stop && healthy) {
         // A bounded wait: a signal that lands just before poll would otherwise go
         // unnoticed until the next client speaks.
-        pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {client, POLLIN, 0}};
+        pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {client.fd, POLLIN, 0}};
         if (poll(fds, 2, StopCheckMilliseconds) < 0) {
             if (errno == EINTR) continue;
             std::fprintf(log, "%s: %s\n", program, SystemError("poll").c_str());
             healthy = false;
             continue;
         }
-        if (client >= 0 && fds[1].revents != 0) {
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (client.fd >= 0 && fds[1].revents != 0) {
+            const ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR) continue;
             bool open = false;
             if (n > 0) {
-                heard = SteadyClock::now();
+                client.heard = SteadyClock::now();
                 open = HandleBytes(client, buffer, static_cast<std::size_t>(n), protocol, reply,
-                                   listener.Fd(), stop, log, program);
+                                   context);
             } else {
                 std::fprintf(log, "%s: client disconnected\n", program);
             }
-            if (!open) {
-                close(client);
-                client = -1;
-            }
-        } else if (client >= 0 && idleSeconds > 0 &&
-                   SteadyClock::now() - heard >= std::chrono::seconds(idleSeconds)) {
-            std::fprintf(log, "%s: client sent nothing for %d s; closing the connection\n", program,
-                         idleSeconds);
-            close(client);
-            client = -1;
+            if (!open) drop();
         }
+        // Checked on every turn, as a client that sends often never lets poll time out.
+        if (client.fd >= 0 && !WithinBounds(client, context)) drop();
         if (fds[0].revents & (POLLERR | POLLNVAL)) {
             std::fprintf(log, "%s: the listening socket failed\n", program);
             healthy = false;
         } else if (fds[0].revents & POLLIN) {
-            if (client >= 0) {
+            if (client.fd >= 0) {
                 RefuseNewcomer(listener.Fd(), log, program);
             } else {
-                client = accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0) {
-                    heard = SteadyClock::now();
-                    ConfigureClient(client);
+                client.fd = accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC);
+                if (client.fd >= 0) {
+                    client.heard = SteadyClock::now();
+                    client.requestSince.reset();
+                    client.answers.Reset();
+                    ConfigureClient(client.fd);
                     protocol.Connected();
                     std::fprintf(log, "%s: client connected\n", program);
                 }
@@ -262,7 +384,7 @@ bool Serve(ListeningSocket& listener, ClientProtocol& protocol, std::FILE* log, 
         }
         std::fflush(log);
     }
-    if (client >= 0) close(client);
+    if (client.fd >= 0) close(client.fd);
     return healthy;
 }
 

@@ -25,6 +25,7 @@ class XvcProtocol final : public ClientProtocol {
     void Connected() override { pending_.clear(); }
     Session Take(const unsigned char* bytes, std::size_t count, std::string& reply,
                  std::string& why) override;
+    std::size_t UnfinishedBytes() const override { return pending_.size(); }
 
   private:
     // Handles the request at the front of pending_ from offset at; returns the bytes it

@@ -194,6 +194,34 @@ TEST(RtlboardServer, StopActsDuringALongShift) {
     close(fd);
 }
 
+// A client that sends shifts and never reads their answers is dropped while the socket
+// buffers still have room for them: the slow design would take the buffers a long time
+// to fill.
+TEST(RtlboardServer, ClientThatNeverReadsIsDroppedAndTheNextServed) {
+    auto server = StartServer({"--port", "0", "--idle-timeout", "0", "--unread-timeout", "1"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    std::string shift = "shift:";
+    shift += std::string("\x40\0\0\0", 4);  // 64 bits, TMS low
+    shift.append(2 * 8, '\0');
+    {
+        const int fd = simboard_test::ConnectTcp(server.port);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(send(fd, shift.data(), shift.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(shift.size()));
+        }
+        EXPECT_TRUE(server.process->WaitForStderr("left its answers unread for 1 s",
+                                                  std::chrono::seconds(10)))
+            << server.process->Stderr();
+        EXPECT_TRUE(simboard_test::EndsAfterItsAnswers(fd));
+        close(fd);
+    }
+    const int next = simboard_test::ConnectTcp(server.port);
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(simboard_test::Exchange(next, shift, 8).size(), 8u) << "the board stayed held";
+    close(next);
+}
+
 }  // namespace
 
 namespace {

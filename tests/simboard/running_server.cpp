@@ -18,8 +18,10 @@ constexpr int DeadlineMs = 10000;
 
 }  // namespace
 
-RunningServer StartServer(const std::vector<std::string>& options) {
-    std::vector<std::string> argv{SIMBOARD_SERVER};
+RunningServer StartServer(const std::vector<std::string>& options,
+                          const std::vector<std::string>& launcher) {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(SIMBOARD_SERVER);
     argv.insert(argv.end(), options.begin(), options.end());
     RunningServer server;
     server.process = std::make_unique<ChildProcess>(argv);
@@ -90,6 +92,21 @@ bool ClosedByPeer(int fd) {
     char byte;
     const ssize_t n = recv(fd, &byte, 1, 0);
     return n == 0 || (n < 0 && errno == ECONNRESET);
+}
+
+bool EndsAfterItsAnswers(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+        if (n < 0) return false;
+    }
 }
 
 }  // namespace simboard_test

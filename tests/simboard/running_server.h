@@ -35,7 +35,9 @@ class Fd {
 
 // Starts the server with the given options and waits until it prints its address.
 // On failure process is still set (to show what the server said) and address is empty.
-RunningServer StartServer(const std::vector<std::string>& options);
+// A launcher (setpriv and its arguments, say) runs the server when given.
+RunningServer StartServer(const std::vector<std::string>& options,
+                          const std::vector<std::string>& launcher = {});
 
 // Connects to 127.0.0.1:port or to a Unix socket path; -1 on failure.
 int ConnectTcp(std::uint16_t port);
@@ -45,5 +47,8 @@ int ConnectUnix(const std::string& path);
 std::string Exchange(int fd, const std::string& request, std::size_t answerLength);
 // True when the peer closes the connection (no more bytes) before the deadline.
 bool ClosedByPeer(int fd);
+// The same for a connection with answers still unread: true when the stream ends (after
+// whatever the peer had sent) before the deadline.
+bool EndsAfterItsAnswers(int fd);
 
 }  // namespace simboard_test
