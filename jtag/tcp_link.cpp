@@ -139,13 +139,18 @@ Waited Wait(std::intptr_t fd, short events, Clock::time_point deadline, short& r
         const int left = MsLeft(deadline);
         pollfd p{AsSocket(fd), events, 0};
         const int n = PollOne(&p, StopRequested != nullptr ? std::min(left, StopCheckMs) : left);
-        if (n < 0 && LastError() == Interrupted) continue;
+        if (n < 0) {
+            // A signal; anything else cannot happen to one valid socket, but must not
+            // outlast the bound either.
+            if (LastError() != Interrupted && MsLeft(deadline) == 0) return Waited::Expired;
+            continue;
+        }
         if (n == 0) {
             if (left == 0 || MsLeft(deadline) == 0) return Waited::Expired;
             if (StopRequested != nullptr && StopRequested()) return Waited::Stopped;
             continue;
         }
-        revents = n > 0 ? p.revents : POLLERR;
+        revents = p.revents;
         return Waited::Ready;
     }
 }
@@ -283,8 +288,9 @@ LinkFailure TcpLink::Connect(const std::string& host, std::uint16_t port, int ti
     } else {
         resolved = Resolve(host, port, 0, addresses);
     }
-    if (resolved != 0) {
-        why = "cannot resolve the host: " + std::string(gai_strerror(resolved));
+    if (resolved != 0 || addresses.empty()) {
+        why = "cannot resolve the host: " +
+              std::string(resolved != 0 ? gai_strerror(resolved) : "no address");
         return LinkFailure::Unreachable;
     }
     // Each address has its turn: an even share of what is left of the bound, so that a
