@@ -28,6 +28,11 @@ QString XvcFailureText(XvcFailure failure, const QString& address, const std::st
                 "XVCサーバ %1 から応答がありません。サーバとJTAGケーブル、"
                 "ネットワークを確認してください");
             break;
+        case XvcFailure::Stalled:
+            text = QStringLiteral(
+                "XVCサーバ %1 との通信が途中で止まりました。サーバとJTAGケーブル、"
+                "ネットワークを確認してください");
+            break;
         case XvcFailure::Closed:
             text = QStringLiteral(
                 "XVCサーバ %1 が接続を切断しました。サーバが動作しているか、"
@@ -42,6 +47,14 @@ QString XvcFailureText(XvcFailure failure, const QString& address, const std::st
             text = QStringLiteral(
                 "XVCサーバ %1 のベクタ長が小さすぎます。"
                 "サーバの設定を確認してください");
+            break;
+        case XvcFailure::TckTooFast:
+            text = QStringLiteral("XVCサーバ %1 のTCKが速すぎます。FPGAの回路が動作するTCKは") +
+                   QString::number(1000.0 / XvcMinTckPeriodNs, 'f', 1) +
+                   QStringLiteral(" MHzまでです。サーバのTCK周波数の設定を確認してください");
+            break;
+        case XvcFailure::Interrupted:
+            text = QStringLiteral("XVCサーバ %1 との通信を中断しました");
             break;
     }
     return text.arg(address) + QStringLiteral("\n(%1)").arg(QString::fromStdString(why));

@@ -110,6 +110,7 @@ WaitResult BoardWaitDone() {
     SelectUser1(v);
     SendWord(v, 0);  // its capture predates the status we wait on
     const std::int64_t since = Clock();
+    std::int64_t pollBegan = since;
     for (;;) {
         // One poll, one round trip on a network cable. A cable that failed captures
         // zeros, which read as no answer: the caller asks the cable first.
@@ -121,7 +122,14 @@ WaitResult BoardWaitDone() {
         if ((status & STATUS_SIGNATURE_MASK) != STATUS_SIGNATURE) return WaitResult::NoAnswer;
         if ((status & STATUS_BUSY) == 0) return WaitResult::Done;
         // A design that keeps busy with its signature must not hold the program forever.
-        if (Clock() - since >= BoardWaitBoundNs) return WaitResult::StillBusy;
+        // The busy that decides must have been sampled near the bound: a slow round trip
+        // that began well before it may bring back a status sampled long before.
+        const std::int64_t now = Clock();
+        if (now - since >= BoardWaitBoundNs &&
+            pollBegan - since >= BoardWaitBoundNs - BoardWaitPollSlackNs) {
+            return WaitResult::StillBusy;
+        }
+        pollBegan = now;
     }
 }
 

@@ -55,7 +55,8 @@ enum class WaitResult {
     StillBusy,  // busy with the signature for the whole bound: a design that never finishes
 };
 // Polls until the design no longer reports busy, or answers without its signature, or
-// the bound has passed. Anything but Done ends the run.
+// the bound has passed (with a busy poll begun near its end). Anything but Done ends the
+// run.
 WaitResult BoardWaitDone();
 // True when the design's signature reads 101 in status bits 16-18.
 bool BoardIsAlive();
@@ -66,3 +67,8 @@ using BoardClock = std::int64_t (*)();
 // Replaces the clock that bounds BoardWaitDone.
 void SetBoardClock(BoardClock clock);
 constexpr std::int64_t BoardWaitBoundNs = 2'000'000'000;
+// The wait gives up on a busy status only from a poll that began at most this long before
+// the bound ran out. A printer-port poll takes well under a millisecond, so there the poll
+// that first sees the bound passed decides; after a network round trip longer than this,
+// whose status may have been sampled at its start, one more poll decides.
+constexpr std::int64_t BoardWaitPollSlackNs = 100'000'000;

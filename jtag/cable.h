@@ -21,3 +21,8 @@ class Cable {
     // failed; the captures of a failed cable read 0.
     virtual bool Deliver() = 0;
 };
+
+// A stop request (Ctrl-C) that a network cable honours while it waits for its peer: the
+// function is asked at least every 100 ms of a wait, and once it returns true the wait
+// ends at once and the cable fails as XvcFailure::Interrupted. Null (the default): never.
+void SetCableStopCheck(bool (*stopRequested)());

@@ -2,6 +2,7 @@
 
 #include "jtag/cable.h"
 #include "jtag/jtag_testing.h"
+#include "jtag/tcp_link.h"
 #include "port/port.h"
 #include "port/port_access.h"
 
@@ -218,6 +219,7 @@ void ResetJtagForTest() {
     LastTdi = -1;
     TapIdle = false;
     PortOpened = false;
+    ResetNetworkForTest();
 }
 
 std::uint8_t OutputShadowForTest() {

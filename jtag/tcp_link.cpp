@@ -13,9 +13,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <vector>
+
+#include "jtag/cable.h"
 
 namespace {
 
@@ -58,8 +63,8 @@ bool StartSockets(std::string& why) {
     return started == 0;
 }
 
-Socket OpenSocket(const addrinfo* a) {
-    const Socket s = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+Socket OpenSocket(int family, int type, int protocol) {
+    const Socket s = socket(family, type, protocol);
     u_long on = 1;
     if (s != INVALID_SOCKET) ioctlsocket(s, FIONBIO, &on);
     return s;
@@ -91,8 +96,8 @@ std::string ErrorText(int error) {
 bool StartSockets(std::string&) {
     return true;
 }
-Socket OpenSocket(const addrinfo* a) {
-    return socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+Socket OpenSocket(int family, int type, int protocol) {
+    return socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, protocol);
 }
 int PollOne(pollfd* p, int ms) {
     return poll(p, 1, ms);
@@ -110,24 +115,156 @@ std::string Errno(const char* call) {
     return std::string(call) + ": " + ErrorText(LastError());
 }
 
+std::string Ms(int ms) {
+    return std::to_string(ms) + " ms";
+}
+
 int MsLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for events on fd until the deadline; 0 when it passed.
-int Wait(std::intptr_t fd, short events, Clock::time_point deadline, short& revents) {
+bool (*StopRequested)() = nullptr;
+
+// A stop request is looked at after each quiet stretch of this length: an exchange that
+// keeps moving is never cut short by it.
+constexpr int StopCheckMs = 100;
+
+enum class Waited { Ready, Expired, Stopped };
+
+// Waits for events on fd until the deadline, or until the stop check asks for an end.
+Waited Wait(std::intptr_t fd, short events, Clock::time_point deadline, short& revents) {
     for (;;) {
+        const int left = MsLeft(deadline);
         pollfd p{AsSocket(fd), events, 0};
-        const int n = PollOne(&p, MsLeft(deadline));
-        if (n < 0 && LastError() == Interrupted) continue;
+        const int n = PollOne(&p, StopRequested != nullptr ? std::min(left, StopCheckMs) : left);
+        if (n < 0) {
+            // A signal; anything else cannot happen to one valid socket, but must not
+            // outlast the bound either.
+            if (LastError() != Interrupted && MsLeft(deadline) == 0) return Waited::Expired;
+            continue;
+        }
+        if (n == 0) {
+            if (left == 0 || MsLeft(deadline) == 0) return Waited::Expired;
+            if (StopRequested != nullptr && StopRequested()) return Waited::Stopped;
+            continue;
+        }
         revents = p.revents;
-        return n;
+        return Waited::Ready;
     }
 }
 
+// One address of a host, as the resolver gave it.
+struct Address {
+    int family;
+    int socktype;
+    int protocol;
+    sockaddr_storage address;
+    socklen_t length;
+};
+
+// Test host names and their numeric addresses (SetHostAddressesForTest).
+std::map<std::string, std::vector<std::string>>& TestHosts() {
+    static std::map<std::string, std::vector<std::string>> hosts;
+    return hosts;
+}
+
+// Appends the addresses of host (a name or a numeric address) to into; 0 or a
+// getaddrinfo error.
+int Resolve(const std::string& host, std::uint16_t port, int flags, std::vector<Address>& into) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo* found = nullptr;
+    const int resolved = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (resolved != 0) return resolved;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        Address address{a->ai_family,
+                        a->ai_socktype,
+                        a->ai_protocol,
+                        {},
+                        static_cast<socklen_t>(a->ai_addrlen)};
+        std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
+        into.push_back(address);
+    }
+    freeaddrinfo(found);
+    return 0;
+}
+
+// "ADDRESS:PORT", an IPv6 address in brackets.
+std::string AddressText(const Address& a) {
+    char host[NI_MAXHOST] = {};
+    char service[NI_MAXSERV] = {};
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&a.address), a.length, host, sizeof host,
+                    service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+        return "?";
+    }
+    const std::string name = a.family == AF_INET6 ? "[" + std::string(host) + "]" : host;
+    return name + ":" + service;
+}
+
+// One address's turn: a connected socket into fd, or why not.
+LinkFailure ConnectTo(const Address& a, Clock::time_point deadline, int boundMs, std::intptr_t& fd,
+                      std::string& why) {
+    const Socket s = OpenSocket(a.family, a.socktype, a.protocol);
+    if (s == INVALID_SOCKET) {
+        why = Errno("socket");
+        return LinkFailure::Unreachable;
+    }
+    if (connect(s, reinterpret_cast<const sockaddr*>(&a.address), static_cast<int>(a.length)) !=
+            0 &&
+        LastError() != InProgress) {
+        why = Errno("connect");
+        CloseSocket(s);
+        return LinkFailure::Unreachable;
+    }
+    short revents = 0;
+    const Waited waited = Wait(static_cast<std::intptr_t>(s), POLLOUT, deadline, revents);
+    if (waited != Waited::Ready) {
+        CloseSocket(s);
+        if (waited == Waited::Stopped) {
+            why = "stopped while connecting";
+            return LinkFailure::Interrupted;
+        }
+        why = "no answer to the connection within " + Ms(boundMs);
+        return LinkFailure::Timeout;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+    if (error != 0) {
+        SetLastError(error);
+        why = Errno("connect");
+        CloseSocket(s);
+        return LinkFailure::Unreachable;
+    }
+    // Every message waits for its answer: Nagle's delay would add to each one.
+    const int on = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    fd = static_cast<std::intptr_t>(s);
+    return LinkFailure::None;
+}
+
 }  // namespace
+
+void SetCableStopCheck(bool (*stopRequested)()) {
+    StopRequested = stopRequested;
+}
+
+void SetHostAddressesForTest(const std::string& name, std::vector<std::string> addresses) {
+    if (addresses.empty()) {
+        TestHosts().erase(name);
+    } else {
+        TestHosts()[name] = std::move(addresses);
+    }
+}
+
+void ResetNetworkForTest() {
+    TestHosts().clear();
+    StopRequested = nullptr;
+}
 
 TcpLink::~TcpLink() {
     Close();
@@ -142,68 +279,75 @@ LinkFailure TcpLink::Connect(const std::string& host, std::uint16_t port, int ti
                              std::string& why) {
     Close();
     if (!StartSockets(why)) return LinkFailure::Unreachable;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (resolved != 0) {
-        why = "cannot resolve the host: " + std::string(gai_strerror(resolved));
+    std::vector<Address> addresses;
+    int resolved = 0;
+    if (const auto test = TestHosts().find(host); test != TestHosts().end()) {
+        for (const std::string& numeric : test->second) {
+            if (resolved == 0) resolved = Resolve(numeric, port, AI_NUMERICHOST, addresses);
+        }
+    } else {
+        resolved = Resolve(host, port, 0, addresses);
+    }
+    if (resolved != 0 || addresses.empty()) {
+        why = "cannot resolve the host: " +
+              std::string(resolved != 0 ? gai_strerror(resolved) : "no address");
         return LinkFailure::Unreachable;
     }
+    // Each address has its turn: an even share of what is left of the bound, so that a
+    // dead first address (an IPv6 address behind a firewall) leaves time for the next.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    LinkFailure failure = LinkFailure::Unreachable;
-    for (addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
-        const Socket s = OpenSocket(a);
-        if (s == INVALID_SOCKET) {
-            why = Errno("socket");
-            continue;
+    bool allTimedOut = true;
+    std::string reasons;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const Address& a = addresses[i];
+        std::string reason;
+        const int share = MsLeft(deadline) / static_cast<int>(addresses.size() - i);
+        const LinkFailure tried =
+            ConnectTo(a, Clock::now() + std::chrono::milliseconds(share), share, fd_, reason);
+        if (tried == LinkFailure::None) return LinkFailure::None;
+        if (tried == LinkFailure::Interrupted) {
+            why = reason;
+            return tried;
         }
-        const auto fd = static_cast<std::intptr_t>(s);
-        if (connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0 &&
-            LastError() != InProgress) {
-            why = Errno("connect");
-            CloseSocket(s);
-            continue;
-        }
-        short revents = 0;
-        if (Wait(fd, POLLOUT, deadline, revents) == 0) {
-            why = "no answer to the connection within " + std::to_string(timeoutMs) + " ms";
-            failure = LinkFailure::Timeout;
-            CloseSocket(s);
-            break;
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-        if (error != 0) {
-            SetLastError(error);
-            why = Errno("connect");
-            CloseSocket(s);
-            continue;
-        }
-        // Every message waits for its answer: Nagle's delay would add to each one.
-        const int on = 1;
-        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-        fd_ = fd;
+        if (tried != LinkFailure::Timeout) allTimedOut = false;
+        if (addresses.size() > 1) reason = AddressText(a) + ": " + reason;
+        reasons += (reasons.empty() ? "" : "; ") + reason;
     }
-    freeaddrinfo(found);
-    return fd_ >= 0 ? LinkFailure::None : failure;
+    why = reasons;
+    return allTimedOut ? LinkFailure::Timeout : LinkFailure::Unreachable;
+}
+
+LinkDeadline LinkDeadline::In(int ms) {
+    return {Clock::now() + std::chrono::milliseconds(ms), ms};
 }
 
 LinkFailure TcpLink::Exchange(const std::uint8_t* out, std::size_t outCount, std::uint8_t* in,
-                              std::size_t inCount, int timeoutMs, std::string& why) {
+                              std::size_t inCount, const LinkDeadline& deadline, std::string& why) {
     std::size_t sent = 0;
     std::size_t received = 0;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (sent < outCount || received < inCount) {
         short revents = 0;
         const short events =
             static_cast<short>((sent < outCount ? POLLOUT : 0) | (received < inCount ? POLLIN : 0));
-        if (Wait(fd_, events, deadline, revents) == 0) {
-            why = "no answer within " + std::to_string(timeoutMs) + " ms (" +
-                  std::to_string(received) + " of " + std::to_string(inCount) + " bytes received)";
-            return LinkFailure::Timeout;
+        const Waited waited = Wait(fd_, events, deadline.at, revents);
+        if (waited == Waited::Stopped) {
+            why = "stopped while waiting for the server";
+            return LinkFailure::Interrupted;
+        }
+        if (waited == Waited::Expired) {
+            // Nothing back to a request that went out whole: no answer. Anything else
+            // began and stopped, or crawled: a stall.
+            if (sent == outCount && received == 0) {
+                why = "no answer within " + Ms(deadline.ms);
+                return LinkFailure::Timeout;
+            }
+            why = "the exchange did not finish within " + Ms(deadline.ms) + " (" +
+                  std::to_string(received) + " of " + std::to_string(inCount) + " bytes received";
+            if (sent < outCount) {
+                why += ", " + std::to_string(sent) + " of " + std::to_string(outCount) + " sent";
+            }
+            why += ")";
+            return LinkFailure::Stalled;
         }
         if ((revents & POLLOUT) && sent < outCount) {
             const Transferred n = send(AsSocket(fd_), reinterpret_cast<const char*>(out + sent),
@@ -219,19 +363,27 @@ LinkFailure TcpLink::Exchange(const std::uint8_t* out, std::size_t outCount, std
                 return LinkFailure::Closed;
             }
         }
-        deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     }
     return LinkFailure::None;
 }
 
-LinkFailure TcpLink::ReceiveLine(std::string& in, std::size_t max, char stop, int timeoutMs,
-                                 std::string& why) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+LinkFailure TcpLink::ReceiveLine(std::string& in, std::size_t max, char stop,
+                                 const LinkDeadline& deadline, std::string& why) {
     while (in.size() < max && (in.empty() || in.back() != stop)) {
         short revents = 0;
-        if (Wait(fd_, POLLIN, deadline, revents) == 0) {
-            why = "no answer within " + std::to_string(timeoutMs) + " ms";
-            return LinkFailure::Timeout;
+        const Waited waited = Wait(fd_, POLLIN, deadline.at, revents);
+        if (waited == Waited::Stopped) {
+            why = "stopped while waiting for the server";
+            return LinkFailure::Interrupted;
+        }
+        if (waited == Waited::Expired) {
+            if (in.empty()) {
+                why = "no answer within " + Ms(deadline.ms);
+                return LinkFailure::Timeout;
+            }
+            why = "the answer did not finish within " + Ms(deadline.ms) + " (" +
+                  std::to_string(in.size()) + " bytes received)";
+            return LinkFailure::Stalled;
         }
         // One byte at a time: nothing past the line may be taken from the stream.
         std::uint8_t byte = 0;

@@ -29,6 +29,13 @@ std::string Hex(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
+std::string Mhz(std::uint32_t periodNs) {
+    if (periodNs == 0) return "no period";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MHz", 1000.0 / periodNs);
+    return text;
+}
+
 std::string Printable(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -93,8 +100,12 @@ XvcFailure XvcCable::FailLink(LinkFailure failure, const std::string& why) {
             return Fail(XvcFailure::Unreachable, why);
         case LinkFailure::Timeout:
             return Fail(XvcFailure::Timeout, why);
+        case LinkFailure::Stalled:
+            return Fail(XvcFailure::Stalled, why);
         case LinkFailure::Closed:
             return Fail(XvcFailure::Closed, why);
+        case LinkFailure::Interrupted:
+            return Fail(XvcFailure::Interrupted, why);
     }
     return Fail(XvcFailure::Closed, why);
 }
@@ -120,11 +131,11 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
 
     // getinfo: the answer is one line naming the protocol version and the vector size.
     std::string info;
-    link = link_.Exchange(reinterpret_cast<const std::uint8_t*>("getinfo:"), 8, nullptr, 0,
-                          timeouts_.replyMs, why);
-    if (link == LinkFailure::None) {
-        link = link_.ReceiveLine(info, MaxInfoLength, '\n', timeouts_.replyMs, why);
-    }
+    const LinkDeadline getinfo = LinkDeadline::In(timeouts_.replyMs);
+    link = link_.Exchange(reinterpret_cast<const std::uint8_t*>("getinfo:"), 8, nullptr, 0, getinfo,
+                          why);
+    if (link == LinkFailure::None)
+        link = link_.ReceiveLine(info, MaxInfoLength, '\n', getinfo, why);
     ++counts_.roundTrips;
     ++counts_.messages;
     counts_.bytesSent += 8;
@@ -133,11 +144,13 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
     if (link != LinkFailure::None) return FailLink(link, why);
     const std::size_t colon = info.find(':');
     std::uint64_t announced = 0;
-    const char* digits = info.data() + colon + 1;
-    const char* end = info.data() + info.size() - 1;  // the line end
-    const bool wellFormed = info.starts_with(InfoPrefix) && colon != std::string::npos &&
-                            info.back() == '\n' && digits < end &&
-                            std::from_chars(digits, end, announced).ptr == end;
+    bool wellFormed =
+        info.starts_with(InfoPrefix) && colon != std::string::npos && info.back() == '\n';
+    if (wellFormed) {
+        const char* digits = info.data() + colon + 1;
+        const char* end = info.data() + info.size() - 1;  // the line end
+        wellFormed = digits < end && std::from_chars(digits, end, announced).ptr == end;
+    }
     if (!wellFormed) {
         return Fail(XvcFailure::Malformed,
                     "the answer to getinfo: is not an XVC 1.0 server's: '" + Printable(info) + "'");
@@ -153,8 +166,8 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
     std::vector<std::uint8_t> settck = {'s', 'e', 't', 't', 'c', 'k', ':'};
     PutLittleEndian32(settck, XvcTckPeriodNs);
     std::uint8_t granted[4] = {};
-    link = link_.Exchange(settck.data(), settck.size(), granted, sizeof granted, timeouts_.replyMs,
-                          why);
+    link = link_.Exchange(settck.data(), settck.size(), granted, sizeof granted,
+                          LinkDeadline::In(timeouts_.replyMs), why);
     ++counts_.roundTrips;
     ++counts_.messages;
     counts_.bytesSent += static_cast<std::int64_t>(settck.size());
@@ -163,8 +176,17 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
         Trace("xvc settck: " + std::to_string(XvcTckPeriodNs) + " ns -> (no answer)");
         return FailLink(link, why);
     }
-    Trace("xvc settck: " + std::to_string(XvcTckPeriodNs) + " ns -> " +
-          std::to_string(LittleEndian32(granted)) + " ns");
+    const std::uint32_t period = LittleEndian32(granted);
+    Trace("xvc settck: " + std::to_string(XvcTckPeriodNs) + " ns -> " + std::to_string(period) +
+          " ns");
+    // A faster TCK than the design follows can return each status or word one read late.
+    if (period < XvcMinTckPeriodNs) {
+        return Fail(XvcFailure::TckTooFast,
+                    "the server set TCK to a period of " + std::to_string(period) + " ns (" +
+                        Mhz(period) + "); the FFT design needs " +
+                        std::to_string(XvcMinTckPeriodNs) + " ns or longer (up to " +
+                        Mhz(XvcMinTckPeriodNs) + "): set the server's cable to a slower TCK");
+    }
 
     tms_.assign(vectorBytes_, 0);
     tdi_.assign(vectorBytes_, 0);
@@ -172,6 +194,9 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
 }
 
 void XvcCable::Clock(bool tms, bool tdi) {
+    // Only an operation longer than a vector gets here with the message full; XVC servers
+    // keep the TAP where a message left it, so it goes on in the next.
+    if (bits_ == vectorBytes_ * 8) CloseMessage();
     const std::uint32_t byte = bits_ / 8;
     const auto mask = static_cast<std::uint8_t>(1u << (bits_ % 8));
     if (bits_ % 8 == 0) {
@@ -219,9 +244,9 @@ void XvcCable::Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* ca
     if (count <= 0) return;
     std::memset(captured, 0, static_cast<std::size_t>(count));
     if (failure_ != XvcFailure::None) return;
-    // The whole scan goes into one message, from Run-Test/Idle (or Test-Logic-Reset)
-    // through Select-DR-Scan [Select-IR-Scan], Capture, Shift, Exit1 and Update back to
-    // Run-Test/Idle.
+    // The whole scan goes into one message where it fits in one, from Run-Test/Idle (or
+    // Test-Logic-Reset) through Select-DR-Scan [Select-IR-Scan], Capture, Shift, Exit1 and
+    // Update back to Run-Test/Idle.
     Reserve((tapIdle_ ? 0 : 6) + count + (instruction ? 6 : 5));
     if (!tapIdle_) GoIdle();
     Clock(true, false);
@@ -229,9 +254,13 @@ void XvcCable::Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* ca
     Clock(false, false);
     Clock(false, false);
     // The TDO stream holds the message's bits after those of the closed messages, each
-    // message padded to whole bytes.
-    pending_.push_back({captured, count, replyBytes_ * 8 + bits_});
-    for (int i = 0; i < count; ++i) Clock(i == count - 1, bits[i] != 0);
+    // message padded to whole bytes: a scan split across messages is captured in pieces.
+    for (int i = 0; i < count; ++i) {
+        if (bits_ == vectorBytes_ * 8) CloseMessage();
+        if (i == 0 || bits_ == 0) pending_.push_back({captured + i, 0, replyBytes_ * 8 + bits_});
+        Clock(i == count - 1, bits[i] != 0);
+        ++pending_.back().count;
+    }
     Clock(true, false);
     Clock(false, false);
     tapIdle_ = true;
@@ -246,8 +275,9 @@ bool XvcCable::Deliver() {
     if (batch_.empty()) return true;
     reply_.resize(replyBytes_);
     std::string why;
-    const LinkFailure link = link_.Exchange(batch_.data(), batch_.size(), reply_.data(),
-                                            reply_.size(), timeouts_.replyMs, why);
+    const LinkFailure link =
+        link_.Exchange(batch_.data(), batch_.size(), reply_.data(), reply_.size(),
+                       LinkDeadline::In(timeouts_.replyMs), why);
     ++counts_.roundTrips;
     counts_.messages += static_cast<std::int64_t>(batchBits_.size());
     counts_.bytesSent += static_cast<std::int64_t>(batch_.size());

@@ -23,22 +23,31 @@ enum class XvcFailure {
     None,
     Unreachable,     // no such host, no route, or nobody listens at the port
     Timeout,         // the server did not answer within the bound
+    Stalled,         // an exchange began but did not finish within the bound
     Closed,          // the server closed the connection
     Malformed,       // an answer that is too short or not XVC 1.0
     VectorTooSmall,  // the server's vectors cannot hold the longest scan
+    TckTooFast,      // the server set a TCK faster than the design can follow
+    Interrupted,     // the stop check asked for an end while the cable waited
 };
 
 inline constexpr std::uint16_t DefaultXvcPort = 2542;
-// Waits on the network: for the connection, and for each answer (counted from the last
-// byte that moved).
+// Bounds on the network: for the connection (shared among the host's addresses), and for
+// each whole exchange of a message batch with its answer, however the bytes trickle.
 inline constexpr int XvcConnectTimeoutMs = 3000;
 inline constexpr int XvcReplyTimeoutMs = 5000;
-// Each operation goes whole into one message. The longest, the detection's 32-bit
+// Each operation that fits in one message goes whole into one; a longer scan is split
+// across messages. The longest the detection and board/ make, the detection's 32-bit
 // instruction scan with the way to Run-Test/Idle before it, takes 44 clocks: 8 bytes of
 // TMS and 8 of TDI leave room.
 inline constexpr std::uint32_t XvcMinVectorBytes = 8;
 // TCK period asked for: 6 MHz, which the usual USB cables and the FPGA's JTAG port run.
 inline constexpr std::uint32_t XvcTckPeriodNs = 166;
+// The shortest TCK period the design follows. Between an Update-DR and the next
+// Capture-DR (2.5 TCK cycles at the least) the design clock must make about six cycles
+// for the command to cross into its domain and the status word to come back: TCK up to
+// a third of the 50 MHz design clock, 16.7 MHz.
+inline constexpr std::uint32_t XvcMinTckPeriodNs = 60;
 
 // Takes "xvc://HOST[:PORT]" ("[v6 address]" in brackets); false when text is not such an
 // address. The port is DefaultXvcPort when left out.

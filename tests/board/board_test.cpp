@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -163,6 +164,28 @@ TEST_F(RecordingBoardTest, WaitDoneGivesUpAfterTheBoundOfContinuousBusy) {
     EXPECT_EQ(BoardWaitDone(), WaitResult::StillBusy);
     // Started at 0.1 s; the poll that saw 2.1 s gives up: 20 polls at 0.1 s apiece.
     EXPECT_EQ(Scans().size(), 2u + 20u);
+}
+
+// One slow round trip on a network cable outlasts the bound, but the busy it brings back
+// may have been sampled long before: the wait polls again before it gives up.
+std::int64_t SlowPollNow = 0;
+std::int64_t ClockWithASlowSecondPoll() {
+    static const std::int64_t Looks[] = {0, 100'000'000, 2'200'000'000};
+    const std::int64_t now = Looks[std::min<std::int64_t>(SlowPollNow, 2)];
+    ++SlowPollNow;
+    return now;
+}
+
+TEST_F(RecordingBoardTest, WaitDoneDoesNotGiveUpOnABusyThatASlowPollSampledBeforeTheBound) {
+    SetBoardClock(ClockWithASlowSecondPoll);
+    SlowPollNow = 0;
+    ScriptCapture(0, IrLength());
+    ScriptCapture(0, DrLength());
+    ScriptCapture(0x850000, DrLength());
+    ScriptCapture(0x850000, DrLength());  // began at 0.1 s, came back at 2.2 s
+    ScriptCapture(0x050000, DrLength());
+    EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
+    EXPECT_EQ(Scans().size(), 2u + 3u);
 }
 
 TEST_F(RecordingBoardTest, IsAliveLooksAtBits16To18Only) {

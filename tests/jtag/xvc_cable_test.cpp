@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,184 @@ TEST_F(XvcCableTest, AQueueLongerThanOneVectorGoesInSeveralMessagesOfWholeScans)
     cable.Close();
 }
 
+// A scan longer than one vector is split across messages; its TDO comes back in order.
+// The server echoes TDI as TDO, so each capture must equal the bits shifted in.
+TEST_F(XvcCableTest, AScanLongerThanOneVectorIsSplitAcrossMessages) {
+    std::vector<Shift> shifts;
+    std::atomic<std::uint32_t> total{0};
+    ScriptedServer server([&](int fd) {
+        Greet(fd, 16);  // 8 bytes, 64 clocks per vector
+        for (;;) {
+            const Shift s = ReadShift(fd);
+            if (s.bits == 0) break;
+            shifts.push_back(s);
+            ScriptedServer::Write(fd, s.tdi);
+        }
+    });
+    XvcCable cable(false, Short);
+    ASSERT_EQ(cable.Open("127.0.0.1", server.Port()), XvcFailure::None) << cable.FailureText();
+    UseCable(&cable);
+    std::mt19937 random(7);
+    const int lengths[] = {6, 1000, 25, 64, 59};
+    std::vector<std::vector<std::uint8_t>> in, cap;
+    for (const int n : lengths) {
+        in.emplace_back(static_cast<std::size_t>(n));
+        for (std::uint8_t& b : in.back()) b = static_cast<std::uint8_t>(random() & 1);
+        cap.emplace_back(static_cast<std::size_t>(n), 9);
+    }
+    ShiftIr(in[0].data(), cap[0].data(), lengths[0]);
+    for (std::size_t i = 1; i < in.size(); ++i) ShiftDr(in[i].data(), cap[i].data(), lengths[i]);
+    ASSERT_TRUE(DeliverCaptures()) << cable.FailureText();
+    for (std::size_t i = 0; i < in.size(); ++i) EXPECT_EQ(cap[i], in[i]) << "scan " << i;
+
+    // Every message fits the vectors, and together they make the TAP's path.
+    std::string tms;
+    for (const Shift& s : shifts) {
+        EXPECT_LE(s.bits, 64u);
+        for (std::size_t i = 0; i < s.bits; ++i) tms.push_back(Bit(s.tms, i) ? '1' : '0');
+    }
+    // Go idle; each scan to Shift-IR (1100) or Shift-DR (100), its bits with TMS high on
+    // the last, Update and back to Run-Test/Idle (10).
+    std::string expected = "111110";
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        expected += (i == 0 ? "1100" : "100") + std::string(in[i].size() - 1, '0') + "110";
+    }
+    EXPECT_EQ(tms, expected);
+    UseCable(nullptr);
+    cable.Close();
+}
+
+// The design follows TCK up to a third of its 50 MHz clock: a faster grant is refused.
+TEST_F(XvcCableTest, AGrantedTckFasterThanTheDesignFollowsIsRefused) {
+    const std::uint32_t grants[] = {0, 20, 59, 60, 166, 1000};
+    for (const std::uint32_t granted : grants) {
+        SCOPED_TRACE(granted);
+        ScriptedServer server([&](int fd) {
+            ScriptedServer::Read(fd, 8);
+            ScriptedServer::Write(fd, "xvcServer_v1.0:64\n");
+            ScriptedServer::Read(fd, 11);
+            ScriptedServer::Write(fd, Le32(granted));
+            ScriptedServer::WaitForClose(fd);
+        });
+        XvcCable cable(false, Short);
+        const XvcFailure opened = cable.Open("127.0.0.1", server.Port());
+        cable.Close();
+        if (granted >= XvcMinTckPeriodNs) {
+            EXPECT_EQ(opened, XvcFailure::None) << cable.FailureText();
+        } else {
+            EXPECT_EQ(opened, XvcFailure::TckTooFast);
+            EXPECT_EQ(cable.Failure(), XvcFailure::TckTooFast);
+            EXPECT_NE(cable.FailureText().find("period of " + std::to_string(granted) + " ns"),
+                      std::string::npos)
+                << cable.FailureText();
+        }
+    }
+}
+
+// The bound holds for the whole exchange: a server that answers a byte at a time, each
+// well within the bound, still fails the cable once the bound has passed.
+TEST_F(XvcCableTest, AnAnswerTricklingInPastTheBoundStallsTheCable) {
+    ScriptedServer server([](int fd) {
+        Greet(fd, 64);
+        const Shift s = ReadShift(fd);
+        for (std::size_t i = 0; i < (s.bits + 7) / 8; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ScriptedServer::Write(fd, std::string(1, '\0'));
+        }
+        ScriptedServer::WaitForClose(fd);
+    });
+    XvcCable cable(false, Short);
+    ASSERT_EQ(cable.Open("127.0.0.1", server.Port()), XvcFailure::None) << cable.FailureText();
+    UseCable(&cable);
+    std::uint8_t out[24] = {};
+    std::uint8_t cap[24];
+    ShiftDr(out, cap, 24);  // 35 clocks: 5 bytes of TDO, the last at 750 ms
+    EXPECT_FALSE(DeliverCaptures());
+    EXPECT_EQ(cable.Failure(), XvcFailure::Stalled);
+    EXPECT_NE(cable.FailureText().find("within 300 ms"), std::string::npos) << cable.FailureText();
+    UseCable(nullptr);
+}
+
+std::atomic<bool> StopAsked{false};
+bool StopAskedCheck() {
+    return StopAsked;
+}
+
+// The stop check ends a wait long before its bound, as a failure of its own kind: in a
+// connection that is never answered, and in an exchange that the server left hanging.
+TEST_F(XvcCableTest, TheStopCheckEndsAWaitAtOnce) {
+    SetCableStopCheck(StopAskedCheck);
+    const XvcTimeouts patient{20000, 20000};
+    {
+        StopAsked = false;
+        ScriptedServer server([](int fd) {
+            Greet(fd, 64);
+            ReadShift(fd);
+            StopAsked = true;  // then the answer never comes
+            ScriptedServer::WaitForClose(fd);
+        });
+        XvcCable cable(false, patient);
+        ASSERT_EQ(cable.Open("127.0.0.1", server.Port()), XvcFailure::None) << cable.FailureText();
+        UseCable(&cable);
+        std::uint8_t out[24] = {};
+        std::uint8_t cap[24];
+        ShiftDr(out, cap, 24);
+        EXPECT_FALSE(DeliverCaptures());
+        EXPECT_EQ(cable.Failure(), XvcFailure::Interrupted) << cable.FailureText();
+        UseCable(nullptr);
+    }
+    {
+        StopAsked = true;
+        DeadListener dead("127.0.0.1", 0);
+        ASSERT_TRUE(dead.Ok());
+        XvcCable cable(false, patient);
+        EXPECT_EQ(cable.Open("127.0.0.1", dead.Port()), XvcFailure::Interrupted)
+            << cable.FailureText();
+    }
+    StopAsked = false;
+}
+
+// Each address of a host gets its turn within the bound: a dead first address (as an
+// IPv6 address behind a firewall) leaves time for the live one after it.
+TEST_F(XvcCableTest, EveryAddressOfAHostGetsItsTurnWithinTheBound) {
+    ScriptedServer live([](int fd) {
+        Greet(fd, 64);
+        ScriptedServer::WaitForClose(fd);
+    });
+    DeadListener dead("127.0.0.2", live.Port());
+    ASSERT_TRUE(dead.Ok());
+    DeadListener dead2("127.0.0.3", live.Port());
+    ASSERT_TRUE(dead2.Ok());
+    SetHostAddressesForTest("dual.test", {"127.0.0.2", "127.0.0.1"});
+    XvcCable cable(false, XvcTimeouts{1000, 1000});
+    EXPECT_EQ(cable.Open("dual.test", live.Port()), XvcFailure::None) << cable.FailureText();
+    cable.Close();
+
+    // When none answers, the reason names each address.
+    SetHostAddressesForTest("dead.test", {"127.0.0.2", "127.0.0.3"});
+    XvcCable none(false, XvcTimeouts{400, 400});
+    EXPECT_EQ(none.Open("dead.test", live.Port()), XvcFailure::Timeout);
+    EXPECT_NE(none.FailureText().find("127.0.0.2:"), std::string::npos) << none.FailureText();
+    EXPECT_NE(none.FailureText().find("127.0.0.3:"), std::string::npos) << none.FailureText();
+}
+
+// xvc://[::1]:PORT reaches a server on the IPv6 loopback.
+TEST_F(XvcCableTest, ABracketedIpv6AddressReachesTheServer) {
+    ScriptedServer server(
+        [](int fd) {
+            Greet(fd, 64);
+            ScriptedServer::WaitForClose(fd);
+        },
+        "::1");
+    if (server.Port() == 0) GTEST_SKIP() << "no IPv6 loopback here";
+    std::string host;
+    std::uint16_t port = 0;
+    ASSERT_TRUE(ParseXvcAddress("xvc://[::1]:" + std::to_string(server.Port()), host, port));
+    XvcCable cable(false, Short);
+    EXPECT_EQ(cable.Open(host, port), XvcFailure::None) << cable.FailureText();
+    cable.Close();
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(int)> script;  // null: nobody listens at the port
@@ -246,6 +426,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     ScriptedServer::WaitForClose(fd);
                                 },
                                 XvcFailure::Malformed, "xvcServer_v1.0:", true},
+                    FailureCase{"no colon",
+                                [](int fd) {
+                                    ScriptedServer::Read(fd, 8);
+                                    ScriptedServer::Write(fd, "xvcServer_v1.0\n");
+                                    ScriptedServer::WaitForClose(fd);
+                                },
+                                XvcFailure::Malformed, "xvcServer_v1.0'", true},
                     FailureCase{"short settck answer",
                                 [](int fd) {
                                     ScriptedServer::Read(fd, 8);
@@ -268,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     ScriptedServer::Write(fd, "x");
                                     ScriptedServer::WaitForClose(fd);
                                 },
-                                XvcFailure::Timeout, "1 of 5 bytes received", false},
+                                XvcFailure::Stalled, "1 of 5 bytes received", false},
                     FailureCase{"hangs up in a shift",
                                 [](int fd) {
                                     Greet(fd, 64);
