@@ -174,9 +174,10 @@ TEST_F(QtToolkitWindowTest, CloseDuringABoxIsCarriedOutOnceTheBoxIsDismissed) {
 }
 
 // The window system's close request, queued while the wait for a transform holds the
-// thread: the first look at the board's clock in the wait sends it. The offscreen
-// platform takes it up as the box is shown, before the box blocks the window, so this
-// pins the outcome of the whole path; the test above pins the close that the box sees.
+// thread: the first look at the board's clock in the wait sends it. The box that ends the
+// run comes up before it has been taken up; a user who reads the box leaves it up while
+// the box's event loop takes the request, which Qt would drop for a window behind a
+// modal box.
 QWindow* CloseDuringWait = nullptr;
 std::int64_t ClockThatAsksToClose() {
     if (CloseDuringWait != nullptr) {
@@ -194,6 +195,10 @@ TEST_F(QtToolkitWindowTest, CloseDuringTheWaitIsCarriedOutAfterItsBox) {
     QString text;
     bool shownDuringBox = false;
     AnswerNextBox([&](QMessageBox& box) {
+        // The box's timer can fire before the queued request is taken up: take it up
+        // now, with the box still up, as the box's loop would while the user reads.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QWindowSystemInterface::windowSystemEventsQueued(), 0);
         text = box.text();
         shownDuringBox = form->isVisible();
     });
