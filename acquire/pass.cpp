@@ -9,6 +9,9 @@ PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
                          PassFrames& frames) {
     if (windowDirty) {
         BoardWriteBlock(MEM_COEF, 0, 1024, image.Words());
+        // Only a write that the cable delivered is in the board: one that failed half-way
+        // stays due for the next pass that reaches it.
+        if (!DeliverCaptures()) return PassOutcome::CableFailed;
         windowDirty = false;
     }
     if (settings.inputSource != AdConverter) {

@@ -31,7 +31,8 @@ struct PassFrames {
     std::int16_t resultFrame[512] = {};
 };
 
-// The coefficient image when windowDirty (then cleared); for a test waveform the frame
+// The coefficient image when windowDirty (cleared once the cable has delivered it, so a
+// write that failed stays due); for a test waveform the frame
 // built, written to MEM_INPUT and transformed, for the A/D converter a transform at the
 // rate code; the bounded wait; the result read from MEM_OUTPUT.
 PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,

@@ -7,11 +7,11 @@
 
 #include "app/Unit1.h"
 #include "app/toolkit.h"
+#include "app/xvc_connection.h"
 #include "app/xvc_messages.h"
 #include "board/board.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
-#include "jtag/xvc_cable.h"
 #include "port/port.h"
 #include "view/plot.h"
 
@@ -60,39 +60,81 @@ void TForm1::RunStarted() {
         return;
     }
     SetPanel(2, QStringLiteral("パラレルポートをオープンしました"));
-    toolkit.ProcessMessages();
+    ProcessRunMessages();
     RunOnCable();
 }
 
 void TForm1::RunOnXvcCable() {
-    // The connection lives for this run only, as the port back-end does: between runs
-    // another tool may use the server.
-    XvcCable cable(XvcTrace);
-    XvcCable* const outer = Xvc;
-    Xvc = &cable;
     const QString address = XvcAddressText(XvcHost, XvcPort);
+    if (Xvc != nullptr) {
+        // A Start nested in a run (Stop and Start at one message-processing point):
+        // the servers take one client at a time, so it borrows the connection of the run
+        // around it and leaves it open for that run, which then ends as after Stop.
+        if (Xvc->Failure() != XvcFailure::None) {
+            if (!Reconnect()) {
+                CableFailed();
+                return;
+            }
+        } else {
+            TapReset();
+        }
+        SetPanel(2, XvcConnectedText(address));
+        ProcessRunMessages();
+        RunOnCable();
+        return;
+    }
+
+    // The connection lives for the outermost run only, as the port back-end does:
+    // between runs another tool may use the server.
+    XvcConnection connection(XvcTrace);
+    Xvc = &connection;
+    UseCable(&connection);
     struct Restore {
         TForm1* form;
-        XvcCable* outer;
         ~Restore() {
-            form->Xvc = outer;
-            UseCable(outer);
+            form->Xvc = nullptr;
+            UseCable(nullptr);
         }
-    } restore{this, outer};
+    } restore{this};
 
-    cable.Open(XvcHost, XvcPort);
-    UseCable(&cable);
-    if (CableFailed()) return;
-    TapReset();
+    if (!Reconnect()) {
+        CableFailed();
+        return;
+    }
     SetPanel(2, XvcConnectedText(address));
-    CurrentToolkit().ProcessMessages();
+    ProcessRunMessages();
     RunOnCable();
+}
+
+bool TForm1::Reconnect() {
+    if (Xvc->Open(XvcHost, XvcPort) != XvcFailure::None) return false;
+    // A new connection may reach a board that lost its memories since the last one (a
+    // restarted server, a re-powered board): the next pass writes the image.
+    WindowDirty = true;
+    TapReset();
+    return true;
+}
+
+bool TForm1::ReconnectedAfterIdle() {
+    return Xvc != nullptr && Xvc->DroppedWhileIdle() && Reconnect();
+}
+
+void TForm1::ProcessRunMessages() {
+    CurrentToolkit().ProcessMessages();
+    if (Xvc != nullptr) Xvc->MessagesProcessed();
+}
+
+void TForm1::BoardMayHaveLostItsImage() {
+    CoefficientsLoaded = false;
 }
 
 bool TForm1::CableFailed() {
     if (Xvc == nullptr || Xvc->Failure() == XvcFailure::None) return false;
-    const QString address = XvcAddressText(XvcHost, XvcPort);
+    BoardMayHaveLostItsImage();
     Running = false;
+    if (Xvc->failureShown) return true;
+    Xvc->failureShown = true;
+    const QString address = XvcAddressText(XvcHost, XvcPort);
     SetPanel(2, XvcFailedPanelText(address));
     CurrentToolkit().MessageBox(this, XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
                                 QStringLiteral("エラー"));
@@ -100,27 +142,38 @@ bool TForm1::CableFailed() {
 }
 
 void TForm1::RunOnCable() {
-    Toolkit& toolkit = CurrentToolkit();
-    if (!DetectBoard(*this)) {
+    // A box or a dialog held at the last message-processing point may have outlasted
+    // the server's wait for an idle client: each step runs once more on a new
+    // connection when the server dropped the old one before the step reached the board.
+    if (!DetectBoard(*this) && !(ReconnectedAfterIdle() && DetectBoard(*this))) {
+        // A board that failed the detection gets reconfigured or re-powered: its
+        // memories are not to be trusted after that.
+        BoardMayHaveLostItsImage();
         CableFailed();
         return;
     }
     SetPanel(2, QStringLiteral("FPGAを認識しました"));
-    toolkit.ProcessMessages();
+    ProcessRunMessages();
 
     if (!CoefficientsLoaded) {
         MakeWindowTable(RadioGroup2->ItemIndex(), CoefficientImage.Window, WindowDirty);
-        BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
-        if (CableFailed()) return;
+        const auto writeImage = [this] {
+            BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
+            return DeliverCaptures();
+        };
+        if (!writeImage() && !(ReconnectedAfterIdle() && writeImage())) {
+            CableFailed();
+            return;
+        }
         CoefficientsLoaded = true;
     }
     SetPanel(2, QStringLiteral("準備完了"));
-    toolkit.ProcessMessages();
+    ProcessRunMessages();
 
     RadioGroup3Click();
 
     std::int64_t counterFrequency = 0;
-    if (!toolkit.QueryPerformanceFrequency(counterFrequency)) counterFrequency = -1;
+    if (!CurrentToolkit().QueryPerformanceFrequency(counterFrequency)) counterFrequency = -1;
     PassFrames frames;
     std::int32_t frameCounter = 0;
     Features->RunStarting();
@@ -137,22 +190,30 @@ bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
     toolkit.QueryPerformanceCounter(t0);
 
     const PassSettings settings{RadioGroup3->ItemIndex(), RadioGroup1->ItemIndex(), frameCounter};
-    switch (RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames)) {
+    PassOutcome outcome = RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames);
+    if (outcome == PassOutcome::CableFailed && ReconnectedAfterIdle()) {
+        outcome = RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames);
+    }
+    switch (outcome) {
         case PassOutcome::Done:
             break;
         case PassOutcome::NotDone: {
             // A design that never reports the transform done would otherwise hold the
-            // window for good; the run ends here instead.
+            // window for good; the run ends here instead. It is likely re-powered or
+            // reconfigured before the next Start.
             const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
             Running = false;
+            BoardMayHaveLostItsImage();
             SetPanel(2, text);
             toolkit.MessageBox(this, text, QStringLiteral("エラー"));
             return false;
         }
         case PassOutcome::NoAnswer:
             // The board went away under the run: what it would read now is the stuck line,
-            // not a spectrum. Nothing of this pass is plotted or counted.
+            // not a spectrum. Nothing of this pass is plotted or counted. Whatever brings
+            // it back (power, a cable plugged in again) may have emptied its memories.
             Running = false;
+            BoardMayHaveLostItsImage();
             ReportNothingAnswering(*this);
             return false;
         case PassOutcome::CableFailed:
@@ -163,7 +224,7 @@ bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
     Features->Plot(frames.resultFrame, frameCounter, t0, counterFrequency);
     ++frameCounter;
     SetPanel(1, QString::number(frameCounter));
-    toolkit.ProcessMessages();
+    ProcessRunMessages();
 
     toolkit.QueryPerformanceCounter(t1);
     const std::int64_t elapsed = t1 - t0;

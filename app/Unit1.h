@@ -57,9 +57,20 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     void RunStarted();
     void RunOnXvcCable();
     void RunOnCable();
-    // Ends the run with the box for the XVC cable that failed. False when the cable in
-    // use is fine.
+    // Ends the run with the box for the XVC cable that failed (once per failure). False
+    // when the cable in use is fine.
     bool CableFailed();
+    // Connects the run's XVC cable (again) and resets the TAP; false when that failed.
+    bool Reconnect();
+    // True when the server dropped the run's connection for idleness before the step
+    // just failed reached the board, and a new connection is up to run it again.
+    bool ReconnectedAfterIdle();
+    // The run's message-processing point.
+    void ProcessRunMessages();
+    // The board may have lost its memories, or the image may not have reached it: the
+    // next Start that passes the detection writes it as the program's first Start does.
+    // The printer port cannot see another tool reload the FPGA between two runs.
+    void BoardMayHaveLostItsImage();
     bool RunPass(PassFrames& frames, std::int32_t& frameCounter, std::int64_t counterFrequency);
     void EndRun();
     void SetPanel(int panel, const QString& text);
@@ -74,7 +85,8 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     std::string XvcHost;
     std::uint16_t XvcPort = 0;
     bool XvcTrace = false;
-    class XvcCable* Xvc = nullptr;  // the XVC cable of the run in progress
+    // The XVC connection of the outermost run in progress; a nested run borrows it.
+    class XvcConnection* Xvc = nullptr;
 };
 
 // Printer-port base by item of the printer-port group.

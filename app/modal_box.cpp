@@ -1,30 +1,40 @@
 #include "app/modal_box.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QInputEvent>
 #include <QList>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 
-// The boxes up, innermost last: as with modal boxes, only the innermost takes input.
-QList<QMessageBox*> OpenBoxes;
+// The dialogs up, innermost last: as with modal dialogs, only the innermost takes input.
+QList<QDialog*> OpenDialogs;
 
-// Sits in front of every object while its box is up.
-class BoxGuard : public QObject {
+// True for the innermost dialog and for the windows it owns: its popups (menus, the
+// completer, a combo box's list) and any box it shows over itself.
+bool OwnedByInnermost(QWidget* window) {
+    QDialog* const innermost = OpenDialogs.value(OpenDialogs.size() - 1, nullptr);
+    for (QWidget* w = window; w != nullptr;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+        if (w == innermost) return true;
+    }
+    return false;
+}
+
+// Sits in front of every object while its dialog is up.
+class DialogGuard : public QObject {
   public:
-    explicit BoxGuard(QMessageBox& box) : box_(box) { OpenBoxes.append(&box); }
-    ~BoxGuard() override { OpenBoxes.removeOne(&box_); }
+    explicit DialogGuard(QDialog& dialog) : dialog_(dialog) { OpenDialogs.append(&dialog); }
+    ~DialogGuard() override { OpenDialogs.removeOne(&dialog_); }
 
     bool eventFilter(QObject* target, QEvent* event) override {
         if (!target->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(target);
-        QWidget* const window = widget->window();
-        if (window == OpenBoxes.value(OpenBoxes.size() - 1, nullptr)) return false;
+        if (OwnedByInnermost(widget->window())) return false;
         if (event->type() == QEvent::Close && widget->isWindow()) {
             if (!closeRequests_.contains(widget)) closeRequests_.append(widget);
             event->ignore();
@@ -38,23 +48,23 @@ class BoxGuard : public QObject {
     QList<QPointer<QWidget>> closeRequests_;
 
   private:
-    QMessageBox& box_;
+    QDialog& dialog_;
 };
 
 }  // namespace
 
-void ExecModalBox(QMessageBox& box) {
+void ExecModalDialog(QDialog& dialog) {
     QList<QPointer<QWidget>> closeRequests;
     {
-        BoxGuard guard(box);
+        DialogGuard guard(dialog);
         QEventLoop loop;
-        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
         QCoreApplication::instance()->installEventFilter(&guard);
         // Not modal to Qt, which would drop the other windows' close requests; the guard
-        // blocks their input instead. A box with an owner stays above it.
-        box.setWindowModality(Qt::NonModal);
-        box.show();
-        box.activateWindow();
+        // blocks their input instead. A dialog with an owner stays above it.
+        dialog.setWindowModality(Qt::NonModal);
+        dialog.show();
+        dialog.activateWindow();
         loop.exec(QEventLoop::DialogExec);
         QCoreApplication::instance()->removeEventFilter(&guard);
         closeRequests = guard.closeRequests_;

@@ -133,6 +133,10 @@ void PlotFeatures::RunEnded() {
 
 void PlotFeatures::AxesDrawn() {
     haveShown_ = false;
+    // The axis now names other frequencies: held peaks and waterfall rows of the old rate
+    // would stand under the wrong ones. Both start afresh, as the average does.
+    peak_.Clear();
+    waterfall_->Clear();
     if (!marker_.isEmpty()) {
         DrawMarkers(form_.Image1->Canvas(), marker_);
         form_.Image1->update(MarkerRegion);

@@ -43,8 +43,8 @@ class PlotFeatures : public QObject {
     void RunStarting();
     // A run has ended: a recording is finished and the waterfall shows its last rows.
     void RunEnded();
-    // The axes were repainted (another sampling rate): the traces are gone and the
-    // marker is drawn again.
+    // The axes were repainted (another sampling rate): the traces are gone, the marker
+    // is drawn again, and the peak hold and the waterfall start afresh.
     void AxesDrawn();
 
     // The context menu of the spectrum; every entry is also a shortcut of the window.

@@ -17,7 +17,7 @@ Toolkit* Installed = nullptr;
 void ShowOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
                const QString& caption) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
-    ExecModalBox(box);
+    ExecModalDialog(box);
 }
 
 }  // namespace
@@ -75,6 +75,13 @@ bool QtToolkit::QueryPerformanceCounter(std::int64_t& count) {
     return true;
 }
 
+// What QFileDialog::getSaveFileName shows, through ExecModalDialog so that a close asked
+// for while the dialog is up is carried out after it.
 QString QtToolkit::GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) {
-    return QFileDialog::getSaveFileName(owner, caption, QString(), filter);
+    QFileDialog dialog(owner, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    ExecModalDialog(dialog);
+    if (dialog.result() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
 }

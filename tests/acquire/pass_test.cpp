@@ -86,6 +86,19 @@ class PassTest : public ::testing::Test {
         return {frames_.resultFrame, frames_.resultFrame + 512};
     }
 
+    // The simulated design's transform of the last input frame with the image on the PC.
+    std::vector<std::int16_t> Transformed() const {
+        std::uint16_t in[1024], coef[1024], out[512];
+        std::memcpy(in, frames_.testFrame, sizeof in);
+        std::memcpy(coef, image_.Words(), sizeof coef);
+        sim::TransformFrame(std::span<const std::uint16_t, 1024>(in),
+                            std::span<const std::uint16_t, 1024>(coef),
+                            std::span<std::uint16_t, 512>(out));
+        std::vector<std::int16_t> result(512);
+        std::memcpy(result.data(), out, sizeof out);
+        return result;
+    }
+
     // The data words of the pass's scans, USER1's 24 bits without the XCF's bypass bit.
     static std::vector<std::uint32_t> DataWords() {
         tapdecode::Decoder d;
@@ -149,13 +162,7 @@ TEST_F(PassTest, ATestSourceTransformsTheFrameOfItsNumber) {
                 EXPECT_TRUE(std::equal(expectedInput, expectedInput + 1024, frames_.testFrame));
             }
             // The result is the board's transform of the frame the pass wrote.
-            std::uint16_t in[1024], coef[1024], out[512];
-            std::memcpy(in, frames_.testFrame, sizeof in);
-            std::memcpy(coef, image_.Words(), sizeof coef);
-            sim::TransformFrame(std::span<const std::uint16_t, 1024>(in),
-                                std::span<const std::uint16_t, 1024>(coef),
-                                std::span<std::uint16_t, 512>(out));
-            EXPECT_EQ(std::memcmp(out, frames_.resultFrame, sizeof out), 0);
+            EXPECT_EQ(Result(), Transformed());
             const std::vector<std::uint32_t> words = DataWords();
             EXPECT_EQ(CountSetAddress(words, MEM_INPUT), 1);
             EXPECT_EQ(std::count(words.begin(), words.end(),
@@ -197,14 +204,20 @@ TEST_F(PassTest, ABoardThatGoesAwayIsNoAnswerNotAFrame) {
     EXPECT_EQ(CountSetAddress(DataWords(), MEM_OUTPUT), 0);
 }
 
+// The coefficient image that a failed cable did not deliver is still due: the next pass
+// that reaches the board writes it, and its frame is the transform with that image.
 TEST_F(PassTest, AFailedCableIsReportedNotTakenForAFrame) {
     Attach("xcf");
     UseWindow(Rectangular);
     DeadCable dead;
     UseCable(&dead);
     EXPECT_EQ(Pass(Sine, 0), PassOutcome::CableFailed);
+    EXPECT_TRUE(dirty_);
     UseCable(nullptr);
-    EXPECT_EQ(Pass(Sine, 0), PassOutcome::Done);
+    ASSERT_EQ(Pass(Sine, 0), PassOutcome::Done);
+    EXPECT_FALSE(dirty_);
+    EXPECT_EQ(CountSetAddress(DataWords(), MEM_COEF), 1);
+    EXPECT_EQ(Result(), Transformed());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRadioButton>
 #include <QTest>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "port/port.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "sim/transform.h"
 #include "tests/app/board_spy.h"
 #include "view/canvas.h"
 #include "view/plot.h"
@@ -109,6 +112,32 @@ class AppTest : public testing::Test {
             }
         }
         return bestX;
+    }
+
+    using Frame = std::array<std::int16_t, 512>;
+
+    // The frame the plot shows.
+    Frame Shown() const {
+        Frame f;
+        std::copy(std::begin(form->Features->ShownFrame()), std::end(form->Features->ShownFrame()),
+                  f.begin());
+        return f;
+    }
+
+    // What the simulated design returns for frame n of a test source when it holds the
+    // window's coefficient image.
+    Frame Transformed(int source, std::int32_t n) const {
+        std::int16_t input[1024];
+        MakeTestFrame(source, form->BitReverse, input, n);
+        std::uint16_t in[1024], coef[1024], out[512];
+        std::memcpy(in, input, sizeof in);
+        std::memcpy(coef, form->CoefficientImage.Words(), sizeof coef);
+        sim::TransformFrame(std::span<const std::uint16_t, 1024>(in),
+                            std::span<const std::uint16_t, 1024>(coef),
+                            std::span<std::uint16_t, 512>(out));
+        Frame f;
+        std::memcpy(f.data(), out, sizeof out);
+        return f;
     }
 
     FakeToolkit toolkit;

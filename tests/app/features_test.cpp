@@ -48,12 +48,6 @@ class FeaturesTest : public AppTest {
         return frames;
     }
 
-    Frame Shown() const {
-        Frame f;
-        std::copy(std::begin(features->ShownFrame()), std::end(features->ShownFrame()), f.begin());
-        return f;
-    }
-
     // The top margin above the plot, where the marker stands.
     QImage MarginStrip() const { return form->Image1->Canvas().Image().copy(48, 0, 552, 16); }
     int WhiteInMargin() const {
@@ -508,6 +502,38 @@ TEST_F(FeaturesTest, WaterfallTakesEveryFrameAlsoWhileItsWindowIsClosed) {
             ASSERT_EQ(history.Image().pixel(k, row), ViridisColourOfPower(p))
                 << "frame " << n << " bin " << k;
         }
+    }
+}
+
+// The axis is relabelled at a change of rate: the peaks and the rows of the old rate
+// would stand at the wrong frequencies, so both start again with the first frame at the
+// new rate, as the average does.
+TEST_F(FeaturesTest, PeakHoldAndWaterfallStartAfreshAtARateChange) {
+    AttachBoard("xcf");
+    ClickItem(form->RadioGroup1, 4);  // 20 kHz
+    features->PeakHoldAction->trigger();
+    features->WaterfallAction->trigger();
+    const auto frames = Passes(4, [&](int pass) {
+        if (pass == 2) ClickItem(form->RadioGroup1, 5);  // 50 kHz from pass 3 on
+    });
+    EXPECT_EQ(spy::Seen.starts, std::vector<int>({4, 4, 1, 1}));
+
+    for (int k = 0; k < 256; ++k) {
+        const std::int64_t highest = std::max(Energy(frames[2], k), Energy(frames[3], k));
+        ASSERT_EQ(features->Peak().Powers()[k], std::ldexp(double(highest), -30)) << "bin " << k;
+    }
+    // The two rows of the new rate, and black below them where the old rows were.
+    const WaterfallHistory& history = features->Waterfall()->History();
+    const int rows = history.Rows();
+    for (int k = 0; k < 256; ++k) {
+        for (int age = 0; age < 2; ++age) {
+            const Frame& f = frames[3 - age];
+            ASSERT_EQ(history.Image().pixel(k, (history.Newest() + age) % rows),
+                      ViridisColourOfPower(BinPower(f[2 * k], f[2 * k + 1])))
+                << "bin " << k << " age " << age;
+        }
+        ASSERT_EQ(history.Image().pixel(k, (history.Newest() + 2) % rows), qRgb(0, 0, 0))
+            << "bin " << k;
     }
 }
 

@@ -152,6 +152,30 @@ TEST_F(RunTest, CoefficientsGoAgainOnlyWhenTheWindowChanged) {
     EXPECT_FALSE(form->WindowDirty);
 }
 
+// A board that stopped answering during a run is re-powered before the next Start, and
+// its memories are empty then: that Start writes the coefficient image again, twice, as
+// the program's first Start does, and its frames are the transform with that image.
+TEST_F(RunTest, ABoardLostDuringARunGetsTheImageAgainAtTheNextStart) {
+    AttachBoard("unplug:2");
+    ClickItem(form->RadioGroup3, Sine);
+    form->Button1->click();  // two passes, then nothing answers
+    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("デバイスが見つかりません"));
+    EXPECT_EQ(spy::Seen.coefWrites, 2);
+
+    AttachBoard("xcf");
+    RunPasses(3);
+    EXPECT_EQ(toolkit.boxes.size(), 1u);
+    EXPECT_EQ(spy::Seen.coefWrites, 4);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("3"));
+    EXPECT_EQ(Shown(), Transformed(Sine, 2));
+
+    // Undisturbed from here on: the board keeps the image from one run to the next.
+    RunPasses(1);
+    EXPECT_EQ(spy::Seen.coefWrites, 4);
+    EXPECT_EQ(Shown(), Transformed(Sine, 0));
+}
+
 TEST_F(RunTest, SwitchingSourcesDuringARun) {
     AttachBoard("xcf");
     int pass = 0;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -171,9 +174,10 @@ TEST_F(QtToolkitWindowTest, CloseDuringABoxIsCarriedOutOnceTheBoxIsDismissed) {
 }
 
 // The window system's close request, queued while the wait for a transform holds the
-// thread: the first look at the board's clock in the wait sends it. The offscreen
-// platform takes it up as the box is shown, before the box blocks the window, so this
-// pins the outcome of the whole path; the test above pins the close that the box sees.
+// thread: the first look at the board's clock in the wait sends it. The box that ends the
+// run comes up before it has been taken up; a user who reads the box leaves it up while
+// the box's event loop takes the request, which Qt would drop for a window behind a
+// modal box.
 QWindow* CloseDuringWait = nullptr;
 std::int64_t ClockThatAsksToClose() {
     if (CloseDuringWait != nullptr) {
@@ -191,6 +195,10 @@ TEST_F(QtToolkitWindowTest, CloseDuringTheWaitIsCarriedOutAfterItsBox) {
     QString text;
     bool shownDuringBox = false;
     AnswerNextBox([&](QMessageBox& box) {
+        // The box's timer can fire before the queued request is taken up: take it up
+        // now, with the box still up, as the box's loop would while the user reads.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QWindowSystemInterface::windowSystemEventsQueued(), 0);
         text = box.text();
         shownDuringBox = form->isVisible();
     });
@@ -200,6 +208,57 @@ TEST_F(QtToolkitWindowTest, CloseDuringTheWaitIsCarriedOutAfterItsBox) {
     EXPECT_EQ(text, QStringLiteral("FPGAからFFT完了の応答がありません"));
     EXPECT_TRUE(shownDuringBox);
     EXPECT_FALSE(form->isVisible());
+}
+
+// The save dialog: as Qt's own save dialog it returns the path chosen, after its own box
+// (which takes the clicks) has confirmed the overwrite; a close asked for while it is up
+// is carried out once it is dismissed, as with the boxes.
+TEST_F(QtToolkitWindowTest, CloseDuringTheSaveDialogIsCarriedOutOnceItIsDismissed) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "lamero-toolkit-save-dialog";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const QString path = QString::fromStdString((dir / "spectrum.csv").string());
+    std::ofstream(dir / "spectrum.csv") << "older\n";
+    QString caption;
+    bool saveMode = false, shownDuringDialog = false, confirmed = false;
+    std::function<void(int)> answer = [&](int triesLeft) {
+        QTimer::singleShot(1, [&, triesLeft] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (dialog == nullptr || !dialog->isVisible()) continue;
+                caption = dialog->windowTitle();
+                saveMode = dialog->acceptMode() == QFileDialog::AcceptSave;
+                QWindowSystemInterface::handleCloseEvent<
+                    QWindowSystemInterface::SynchronousDelivery>(form->windowHandle());
+                shownDuringDialog = form->isVisible();
+                dialog->selectFile(path);
+                QTimer::singleShot(1, [&, dialog] {
+                    auto* box = dialog->findChild<QMessageBox*>();
+                    if (box == nullptr || !box->isVisible()) return ADD_FAILURE() << "no box";
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                    confirmed = !box->isVisible();
+                    if (!confirmed) box->done(QMessageBox::Yes);
+                });
+                static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+                return;
+            }
+            if (triesLeft > 0) return answer(triesLeft - 1);
+            ADD_FAILURE() << "no file dialog came up";
+        });
+    };
+    answer(1000);
+    QtToolkit toolkit;
+    const QString chosen = toolkit.GetSaveFileName(form.get(), QStringLiteral("CSVで保存"),
+                                                   QStringLiteral("CSV (*.csv)"));
+
+    EXPECT_EQ(chosen, path);
+    EXPECT_EQ(caption, QStringLiteral("CSVで保存"));
+    EXPECT_TRUE(saveMode);
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(shownDuringDialog);
+    EXPECT_FALSE(form->isVisible());
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(QtToolkitWindowTest, WindowWithoutAClosePendingStaysAfterTheBox) {

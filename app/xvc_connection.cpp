@@ -1,0 +1,32 @@
+#include "app/xvc_connection.h"
+
+XvcFailure XvcConnection::Open(const std::string& host, std::uint16_t port) {
+    cable_.Close();
+    queued_ = false;
+    exchanges_ = 0;
+    failureShown = false;
+    return cable_.Open(host, port);
+}
+
+void XvcConnection::Reset() {
+    queued_ = true;
+    cable_.Reset();
+}
+
+void XvcConnection::GoIdle() {
+    queued_ = true;
+    cable_.GoIdle();
+}
+
+void XvcConnection::Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
+                         int count) {
+    queued_ = true;
+    cable_.Scan(instruction, bits, captured, count);
+}
+
+bool XvcConnection::Deliver() {
+    // A failed cable exchanges nothing more: the count stays at the exchange that failed.
+    if (queued_ && cable_.Failure() == XvcFailure::None) ++exchanges_;
+    queued_ = false;
+    return cable_.Deliver();
+}
