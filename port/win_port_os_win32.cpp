@@ -5,6 +5,8 @@
 #include <intrin.h>
 #endif
 
+#include <string>
+
 #include "port/win_select.h"
 
 namespace {
@@ -20,6 +22,57 @@ std::uint8_t DirectIn(std::uint16_t port) {
 }
 void DirectOut(std::uint16_t port, std::uint8_t value) {
     __outbyte(port, value);
+}
+
+// The text a call of the "fill this buffer" kind wrote, or nothing when it failed or the
+// buffer was too short (the result is then the size it needs).
+std::string Filled(const char* buffer, DWORD length) {
+    return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+// A folder's name as the system resolves it (full, long names, no trailing separator),
+// in lower case, so that two spellings of one folder compare equal.
+std::string FolderName(std::string path) {
+    char buffer[MAX_PATH];
+    if (std::string full =
+            Filled(buffer, GetFullPathNameA(path.c_str(), MAX_PATH, buffer, nullptr));
+        !full.empty())
+        path = full;
+    if (std::string longName = Filled(buffer, GetLongPathNameA(path.c_str(), buffer, MAX_PATH));
+        !longName.empty())
+        path = longName;
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    CharLowerBuffA(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+std::string FolderOf(HMODULE module) {
+    char buffer[MAX_PATH];
+    const std::string path = Filled(buffer, GetModuleFileNameA(module, buffer, MAX_PATH));
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : FolderName(path.substr(0, slash + 1));
+}
+
+// Whether the library was loaded from the current directory while that directory is
+// none of the program's folder, the system folders and the Windows folder, which the
+// safe search looks in anyway. A name that cannot be read counts as the current
+// directory: the library is then refused, not trusted.
+bool CameFromTheCurrentDirectoryAlone(HMODULE library) {
+    char buffer[MAX_PATH];
+    const std::string from = FolderOf(library);
+    const std::string current = Filled(buffer, GetCurrentDirectoryA(MAX_PATH, buffer));
+    if (from.empty() || current.empty()) return true;
+    if (from != FolderName(current)) return false;
+    const std::string windows = Filled(buffer, GetWindowsDirectoryA(buffer, MAX_PATH));
+    const std::string searched[] = {
+        FolderOf(nullptr),
+        Filled(buffer, GetSystemDirectoryA(buffer, MAX_PATH)),
+        windows,
+        windows.empty() ? std::string() : windows + "\\system",
+    };
+    for (const std::string& folder : searched)
+        if (!folder.empty() && from == FolderName(folder)) return false;
+    return true;
 }
 
 class Win32PortOs final : public WinPortOs {
@@ -46,20 +99,24 @@ class Win32PortOs final : public WinPortOs {
     }
 
     Handle LoadPciDebug() override {
-        // The bare name keeps the system's search for the library where it is installed
-        // (the program's folder, the system folder), but never the current directory,
-        // where anyone could plant a library of that name. Where the system knows the
-        // search flags (AddDllDirectory is their mark: Windows 8, or 7 with KB2533623)
-        // they say so for this one load. Elsewhere an empty DLL directory takes the
-        // current directory out; Wine does not honour that, so it relies on the flags.
+        // The bare name keeps the system's search for the library where it is installed:
+        // the program's folder, the system folders, the Windows folder, PATH. An empty
+        // DLL directory takes the current directory out of that search, where anyone
+        // could plant a library of that name (the call is missing before XP SP1).
         HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        if (GetProcAddress(kernel, "AddDllDirectory") != nullptr)
-            return LoadLibraryExA("PCIDEBUG.DLL", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         using SetDllDirectoryFn = BOOL(WINAPI*)(LPCSTR);
         const auto setDllDirectory = reinterpret_cast<SetDllDirectoryFn>(
             reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDllDirectoryA")));
         if (setDllDirectory != nullptr) setDllDirectory("");
-        return LoadLibraryA("PCIDEBUG.DLL");
+        HMODULE library = LoadLibraryA("PCIDEBUG.DLL");
+        // Wine keeps the current directory in the search all the same, as do systems
+        // without the call: a library that came from there is freed and counts as absent,
+        // unless that directory is one the search has anyway (the program's folder).
+        if (library != nullptr && CameFromTheCurrentDirectoryAlone(library)) {
+            FreeLibrary(library);
+            return nullptr;
+        }
+        return library;
     }
 
     void FreePciDebug(Handle library) override {

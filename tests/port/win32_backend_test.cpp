@@ -58,6 +58,19 @@ TEST_F(Win32BackendTest, TheLibraryFromTheProgramsFolderServesThePortUntilTheClo
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
 
+// Started from its own folder, as a double-click starts it: the library beside the
+// program is the current directory's too, and it is the one the search is meant to find.
+TEST_F(Win32BackendTest, TheProgramsFolderAsTheCurrentDirectoryStillServesThePort) {
+    char previous[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, previous), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(FolderOf(nullptr).c_str()));
+    const bool opened = OpenPortDriver(0x378);
+    SetCurrentDirectoryA(previous);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::PciDebug);
+    EXPECT_EQ(FolderOf(GetModuleHandleA("PCIDEBUG.DLL")), FolderOf(nullptr));
+}
+
 TEST_F(Win32BackendTest, ARefusedLibraryStaysLoadedUntilTheNextOpenUnloadsIt) {
     SetEnvironmentVariableA("LAMERO_PCIDEBUG_STATUS", "1");
     EXPECT_FALSE(OpenPortDriver(0x378));
