@@ -31,6 +31,8 @@ namespace {
 // sign, and the replacement character for anything else.
 const char* const Extra = "ピーク↓秒指数平均フリーズ単発記録中ビン∞\uFFFD";
 
+// DejaVu Sans comes with the setup on every machine; 12 pixels keeps "-100" inside the
+// left margin and "Hz" after a five-digit label inside the image.
 QFont LabelQFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
