@@ -66,7 +66,7 @@ void TForm1::RadioGroup1Click() {
 }
 
 void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int x, int y) {
-    StaticText1->setText(FrequencyReadout(x, y, SampleRate));
+    StaticText1->setText(QString::fromStdString(FrequencyReadout(x, y, SampleRate)));
 }
 
 void TForm1::RadioGroup2Click() {

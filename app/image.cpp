@@ -10,7 +10,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), canvas_.Image(), event->rect());
+    painter.drawImage(event->rect().topLeft(), CanvasImage(canvas_), event->rect());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

@@ -2,9 +2,22 @@
 // every mouse move over it in image pixels.
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include "view/canvas.h"
+
+// The canvas's pixels as a 32-bit RGB image, without a copy: it shows what the canvas
+// holds at the time it is read, so whoever keeps it beyond the next drawing copies it.
+inline QImage CanvasImage(const Canvas& canvas) {
+    return QImage(reinterpret_cast<const uchar*>(canvas.Pixels()), Canvas::Width, Canvas::Height,
+                  Canvas::BytesPerLine, QImage::Format_RGB32);
+}
+
+inline QRect ToQRect(const Rect& r) {
+    return QRect(r.left, r.top, r.width, r.height);
+}
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -15,6 +28,8 @@ class TImage : public QWidget {
     class Canvas& Canvas() {
         return canvas_;
     }
+    // What the image shows, a copy of the canvas's pixels.
+    QImage Image() const { return CanvasImage(canvas_).copy(); }
 
   signals:
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y);

@@ -1,7 +1,6 @@
 // Saving what the plot shows (CSV, PNG, the clipboard) and recording a run to npy.
 // Every file is written under a temporary name and renamed when complete.
 #include <QAction>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include "dsp/power.h"
 #include "record/csv.h"
 #include "record/staged_file.h"
+#include "view/png.h"
 
 namespace {
 
@@ -63,19 +63,15 @@ void PlotFeatures::SavePng() {
                                      QStringLiteral("PNG (*.png)"), QStringLiteral("png"));
     if (path.isEmpty()) return;
     // The image itself, 600 x 550, pixel for pixel.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    form_.Image1->Canvas().Image().save(&buffer, "PNG");
+    const std::string bytes = EncodePng(form_.Image1->Canvas());
     StagedFile file;
-    if (!file.Open(FilePath(path)) || !file.Write(bytes.constData(), bytes.size()) ||
-        !file.Commit()) {
+    if (!file.Open(FilePath(path)) || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
         ShowError(QStringLiteral("ファイルを保存できませんでした"), file.Error());
     }
 }
 
 void PlotFeatures::CopyToClipboard() {
-    QGuiApplication::clipboard()->setImage(form_.Image1->Canvas().Image());
+    QGuiApplication::clipboard()->setImage(form_.Image1->Image());
 }
 
 void PlotFeatures::Record(bool on) {

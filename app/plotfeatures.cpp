@@ -101,7 +101,7 @@ void PlotFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameInde
 void PlotFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
                         const PlotOverlay& overlay) {
     PlotSpectrum(form_.Image1->Canvas(), frame, overlay);
-    form_.Image1->update(PlotRepaintRect);
+    form_.Image1->update(ToQRect(PlotRepaintRect));
     std::memcpy(shown_, frame, sizeof shown_);
     haveShown_ = true;
     shownIndex_ = frameIndex;
@@ -138,7 +138,7 @@ void PlotFeatures::AxesDrawn() {
     peak_.Clear();
     waterfall_->Clear();
     if (!marker_.isEmpty()) {
-        DrawMarkers(form_.Image1->Canvas(), marker_);
+        DrawMarkers(form_.Image1->Canvas(), marker_.toStdString());
         form_.Image1->update(MarkerRegion);
     }
     waterfall_->SetSampleRate(form_.SampleRate);
@@ -164,7 +164,7 @@ void PlotFeatures::UpdateMarkers() {
     const QString text = MarkerText();
     if (text == marker_) return;
     marker_ = text;
-    DrawMarkers(form_.Image1->Canvas(), marker_);
+    DrawMarkers(form_.Image1->Canvas(), marker_.toStdString());
     form_.Image1->update(MarkerRegion);
 }
 
@@ -178,7 +178,7 @@ void PlotFeatures::ShowLevel(int x, int y) {
         power = shownWithAverage_ ? shownAverage_ : FramePowers(shown_);
         if (shownWithPeak_) peak = shownPeak_;
     }
-    const QString text = LevelReadout(x, y, form_.SampleRate, power, peak);
+    const QString text = QString::fromStdString(LevelReadout(x, y, form_.SampleRate, power, peak));
     if (text.isEmpty()) {
         levelLabel_->hide();
         return;

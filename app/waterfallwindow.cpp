@@ -65,8 +65,9 @@ void TWaterfall::paintEvent(QPaintEvent* event) {
     if (area.width() <= 0 || area.height() <= 0) return;
 
     // The ring from its newest row down to the end, then from its first row on.
-    const QImage& image = history_.Image();
     const int rows = history_.Rows();
+    const QImage image(reinterpret_cast<const uchar*>(history_.Pixels()), 256, rows, 256 * 4,
+                       QImage::Format_RGB32);
     const int newest = history_.Newest();
     const double scale = static_cast<double>(area.height()) / rows;
     const double split = area.top() + (rows - newest) * scale;

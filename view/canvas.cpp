@@ -1,58 +1,65 @@
 #include "view/canvas.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-#include <QRect>
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+
+#include "view/font.h"
 
 namespace {
 
-QRgb* Row(QImage& image, int y) {
-    return reinterpret_cast<QRgb*>(image.scanLine(y));
+// The glyph drawn for a code point: the replacement character for one the font lacks.
+const Glyph* GlyphFor(char32_t code) {
+    if (const Glyph* g = FindGlyph(LabelFont, code)) return g;
+    return FindGlyph(LabelFont, 0xFFFD);
+}
+
+// Walks the glyphs of text with their pen positions in 1/64 pixel, as the font's layout
+// places them: each advance, and between kerned pairs their adjustment. Returns the pen
+// position after the last glyph.
+template <typename Visit>
+std::int64_t Layout(std::string_view text, Visit visit) {
+    std::int64_t pen = 0;
+    const Glyph* previous = nullptr;
+    for (Utf8Reader reader(text); !reader.AtEnd();) {
+        const Glyph* glyph = GlyphFor(reader.Next());
+        if (glyph == nullptr) continue;
+        if (previous != nullptr) pen += KerningOf(LabelFont, previous->code, glyph->code);
+        visit(*glyph, pen);
+        pen += glyph->advance;
+        previous = glyph;
+    }
+    return pen;
+}
+
+// Whole pixels of a position in 1/64 pixel, a half rounded up.
+int PixelsOf64(std::int64_t at) {
+    return static_cast<int>((at + 32) >> 6);
 }
 
 }  // namespace
 
-Canvas::Canvas() : image_(Width, Height, QImage::Format_RGB32), font_(DefaultFont()) {
-    image_.fill(brush_);
-}
-
-QFont Canvas::DefaultFont() {
-    // DejaVu Sans comes with the setup on every machine; 12 pixels keeps "-100" inside the
-    // left margin and "Hz" after a five-digit label inside the image.
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
-void Canvas::SetFont(const QFont& font) {
-    font_ = font;
-}
+Canvas::Canvas() : pixels_(std::size_t{Width} * Height, brush_.Pixel()) {}
 
 void Canvas::FillRect(int left, int top, int right, int bottom) {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, image_.width());
-    bottom = std::min(bottom, image_.height());
+    right = std::min(right, Width);
+    bottom = std::min(bottom, Height);
     if (left >= right || top >= bottom) return;
     // One row is filled pixel by pixel; the others are copies of it, which the library's
     // block copy does several times faster than a loop of 32-bit stores.
-    QRgb* const first = Row(image_, top) + left;
-    std::fill(first, first + (right - left), brush_.rgb());
-    const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
-    for (int y = top + 1; y < bottom; ++y) std::memcpy(Row(image_, y) + left, first, bytes);
+    std::uint32_t* const first = pixels_.data() + top * Width + left;
+    std::fill(first, first + (right - left), brush_.Pixel());
+    const std::size_t bytes = static_cast<std::size_t>(right - left) * sizeof(std::uint32_t);
+    for (int y = top + 1; y < bottom; ++y) std::memcpy(first + (y - top) * Width, first, bytes);
 }
 
 void Canvas::LineTo(int x, int y) {
-    const QPoint from = penPos_;
-    penPos_ = QPoint(x, y);
+    const Point from = penPos_;
+    penPos_ = Point{x, y};
 
-    const std::int64_t dx = std::int64_t{x} - from.x();
-    const std::int64_t dy = std::int64_t{y} - from.y();
+    const std::int64_t dx = std::int64_t{x} - from.x;
+    const std::int64_t dy = std::int64_t{y} - from.y;
     const std::int64_t adx = dx < 0 ? -dx : dx;
     const std::int64_t ady = dy < 0 ? -dy : dy;
     const bool xMajor = adx >= ady;
@@ -60,12 +67,9 @@ void Canvas::LineTo(int x, int y) {
     const std::int64_t d = xMajor ? ady : adx;
     if (n == 0) return;
 
-    const QRgb rgb = pen_.rgb();
-    uchar* const bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    const auto inside = [&](QPoint p) {
-        return p.x() >= 0 && p.x() < image_.width() && p.y() >= 0 && p.y() < image_.height();
-    };
+    const std::uint32_t rgb = pen_.Pixel();
+    std::uint32_t* const pixels = pixels_.data();
+    const auto inside = [](Point p) { return p.x >= 0 && p.x < Width && p.y >= 0 && p.y < Height; };
     const int sa = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const int sb = (xMajor ? dy : dx) < 0 ? -1 : 1;
     const std::int64_t twoN = 2 * n;
@@ -74,11 +78,9 @@ void Canvas::LineTo(int x, int y) {
     // a half rounded back towards the start. err carries the remainder of that division.
     if (inside(from) && inside(penPos_)) {
         // The common case of grid and traces: walk an offset through the scanlines.
-        QRgb* const pixels = reinterpret_cast<QRgb*>(bits);
-        const qsizetype rowStep = stride / static_cast<qsizetype>(sizeof(QRgb));
-        const qsizetype majorStep = xMajor ? sa : sa * rowStep;
-        const qsizetype minorStep = xMajor ? sb * rowStep : sb;
-        qsizetype at = from.y() * rowStep + from.x();
+        const std::ptrdiff_t majorStep = xMajor ? sa : sa * Width;
+        const std::ptrdiff_t minorStep = xMajor ? sb * Width : sb;
+        std::ptrdiff_t at = std::ptrdiff_t{from.y} * Width + from.x;
         std::int64_t err = n - 1;
         for (std::int64_t i = 0; i < n; ++i) {
             pixels[at] = rgb;
@@ -94,10 +96,10 @@ void Canvas::LineTo(int x, int y) {
 
     // Otherwise only the steps whose major coordinate lies inside the image are walked,
     // and each pixel is checked on the minor axis.
-    const std::int64_t a0 = xMajor ? from.x() : from.y();
-    const std::int64_t b0 = xMajor ? from.y() : from.x();
-    const std::int64_t majorSize = xMajor ? image_.width() : image_.height();
-    const std::int64_t minorSize = xMajor ? image_.height() : image_.width();
+    const std::int64_t a0 = xMajor ? from.x : from.y;
+    const std::int64_t b0 = xMajor ? from.y : from.x;
+    const std::int64_t majorSize = xMajor ? Width : Height;
+    const std::int64_t minorSize = xMajor ? Height : Width;
     const std::int64_t iLo = std::max<std::int64_t>(sa > 0 ? -a0 : a0 - (majorSize - 1), 0);
     const std::int64_t iHi = std::min(sa > 0 ? majorSize - 1 - a0 : a0, n - 1);
     if (iLo > iHi) return;
@@ -113,7 +115,7 @@ void Canvas::LineTo(int x, int y) {
         if (b >= 0 && b < minorSize) {
             const std::int64_t px = xMajor ? a : b;
             const std::int64_t py = xMajor ? b : a;
-            reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
+            pixels[py * Width + px] = rgb;
         }
         err += 2 * d;
         if (err >= twoN) {
@@ -123,28 +125,35 @@ void Canvas::LineTo(int x, int y) {
     }
 }
 
-void Canvas::TextOut(int x, int y, const QString& text) {
-    const QFontMetrics metrics(font_, &image_);
-    const int w = metrics.horizontalAdvance(text);
-    const int h = metrics.height();
+void Canvas::TextOut(int x, int y, std::string_view text) {
+    const int w = TextWidth(text);
+    const int h = LabelFont.height;
     FillRect(x, y, x + w, y + h);
-    if (w > 0) {
-        QPainter painter(&image_);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        // The glyphs stay inside the box the brush has painted.
-        painter.setClipRect(QRect(x, y, w, h));
-        painter.setFont(font_);
-        painter.setPen(fontColor_);
-        painter.drawText(x, y + metrics.ascent(), text);
-    }
-    penPos_ = QPoint(x + w, y);
+    penPos_ = Point{x + w, y};
+    if (w <= 0) return;
+    // The glyphs stay inside the box the brush has painted.
+    const int clipLeft = std::max(x, 0), clipRight = std::min(x + w, Width);
+    const int clipTop = std::max(y, 0), clipBottom = std::min(y + h, Height);
+    const std::uint32_t ink = fontColor_.Pixel();
+    Layout(text, [&](const Glyph& glyph, std::int64_t pen) {
+        const int left = x + PixelsOf64(pen) + glyph.left;
+        for (int row = 0; row < glyph.height; ++row) {
+            const int py = y + glyph.top + row;
+            if (py < clipTop || py >= clipBottom) continue;
+            const unsigned bits = LabelFont.rows[glyph.firstRow + row];
+            for (int col = 0; col < glyph.width; ++col) {
+                const int px = left + col;
+                if ((bits & (0x8000u >> col)) != 0 && px >= clipLeft && px < clipRight)
+                    pixels_[py * Width + px] = ink;
+            }
+        }
+    });
 }
 
-int Canvas::TextWidth(const QString& text) const {
-    return QFontMetrics(font_, &image_).horizontalAdvance(text);
+int Canvas::TextWidth(std::string_view text) const {
+    return PixelsOf64(Layout(text, [](const Glyph&, std::int64_t) {}));
 }
 
-int Canvas::TextHeight(const QString& /*text*/) const {
-    return QFontMetrics(font_, &image_).height();
+int Canvas::TextHeight(std::string_view /*text*/) const {
+    return LabelFont.height;
 }

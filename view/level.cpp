@@ -1,27 +1,42 @@
 #include "view/level.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "dsp/power.h"
 #include "view/plot.h"
 
 namespace {
 
-QString DbText(double power) {
+std::string DbText(double power) {
     const double db = PowerDb(power);
-    if (std::isinf(db)) return QStringLiteral("-∞dB");
-    return QString::number(db, 'f', 1) + QStringLiteral("dB");
+    if (std::isinf(db)) return "-∞dB";
+    return FixedOneDecimal(db) + "dB";
 }
 
 }  // namespace
 
-QString LevelReadout(int x, int y, int sampleRate, const double* power, const double* peak) {
-    if (x < PlotLeft || x >= PlotRight || y < PlotTop || y >= PlotBottom) return QString();
+std::string FixedOneDecimal(double value) {
+    // printf rounds an exact half to even. A value is an exact half at the second digit
+    // when ten times it is a whole number and a half with no rounding error; one step
+    // away from zero then takes it to the rounding the window has always shown.
+    if (value == 0) value = 0.0;  // a negative zero reads "0.0", as a small negative "-0.0"
+    const double tenfold = value * 10;
+    const double error = std::fma(value, 10, -tenfold);
+    if (error == 0 && std::isfinite(tenfold) && tenfold - std::floor(tenfold) == 0.5)
+        value = std::nextafter(value, value > 0 ? INFINITY : -INFINITY);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::string LevelReadout(int x, int y, int sampleRate, const double* power, const double* peak) {
+    if (x < PlotLeft || x >= PlotRight || y < PlotTop || y >= PlotBottom) return {};
     // Bin k is drawn at x 48 + 2k; its centre frequency is k x rate / 512.
     const int bin = (x - PlotLeft) / 2;
     const double frequency = static_cast<double>(bin) * sampleRate / 512.0;
-    QString text = QStringLiteral("ビン %1\n%2Hz").arg(bin).arg(frequency, 0, 'f', 1);
-    if (power != nullptr) text += QLatin1Char('\n') + DbText(power[bin]);
-    if (peak != nullptr) text += QStringLiteral("\nピーク ") + DbText(peak[bin]);
+    std::string text = "ビン " + std::to_string(bin) + "\n" + FixedOneDecimal(frequency) + "Hz";
+    if (power != nullptr) text += "\n" + DbText(power[bin]);
+    if (peak != nullptr) text += "\nピーク " + DbText(peak[bin]);
     return text;
 }

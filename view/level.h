@@ -2,9 +2,13 @@
 // it, the bin's centre frequency and its level in dB.
 #pragma once
 
-#include <QString>
+#include <string>
 
-// The label's text for the pointer at (x, y) in image pixels, empty outside the plot
-// area. power (the power trace's 256 bin powers) and peak (the held ones) add a line
-// each where they are given.
-QString LevelReadout(int x, int y, int sampleRate, const double* power, const double* peak);
+// The label's text (UTF-8, one line each) for the pointer at (x, y) in image pixels,
+// empty outside the plot area. power (the power trace's 256 bin powers) and peak (the
+// held ones) add a line each where they are given.
+std::string LevelReadout(int x, int y, int sampleRate, const double* power, const double* peak);
+
+// value with one decimal, as the window's number texts have it: an exact half rounds
+// away from zero (0.25 gives "0.3", -0.25 "-0.3").
+std::string FixedOneDecimal(double value);

@@ -3,10 +3,10 @@
 // below.
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 class Canvas;
 
 // Clears the margin above the plot (x 48 to the image's right edge, y 0 to 15) and
-// writes text there, in white; an empty text only clears.
-void DrawMarkers(Canvas& canvas, const QString& text);
+// writes text (UTF-8) there, in white; an empty text only clears.
+void DrawMarkers(Canvas& canvas, std::string_view text);

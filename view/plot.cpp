@@ -1,7 +1,7 @@
 #include "view/plot.h"
 
-#include <QColor>
 #include <cmath>
+#include <string>
 
 #include "dsp/q15.h"
 #include "view/canvas.h"
@@ -10,13 +10,13 @@ namespace {
 
 constexpr int LabelTop = 530;
 
-const QColor Black(0, 0, 0);
-const QColor Gray(128, 128, 128);
-const QColor White(255, 255, 255);
-const QColor Red(255, 0, 0);
-const QColor Blue(0, 0, 255);
-const QColor Yellow(255, 255, 0);
-const QColor Green(0, 255, 0);
+constexpr Color Black{0, 0, 0};
+constexpr Color Gray{128, 128, 128};
+constexpr Color White{255, 255, 255};
+constexpr Color Red{255, 0, 0};
+constexpr Color Blue{0, 0, 255};
+constexpr Color Yellow{255, 255, 0};
+constexpr Color Green{0, 255, 0};
 
 int VerticalLineX(int i) {
     return PlotLeft + (i * PlotSize) / 5;
@@ -51,7 +51,7 @@ int PowerY(std::int16_t realWord, std::int16_t imagWord) {
 }
 
 template <typename PositionOf>
-void DrawTrace(Canvas& canvas, const QColor& colour, PositionOf positionOf) {
+void DrawTrace(Canvas& canvas, Color colour, PositionOf positionOf) {
     canvas.SetPenColor(colour);
     canvas.MoveTo(PlotLeft, positionOf(0));
     for (int k = 0; k < 256; ++k) canvas.LineTo(PlotLeft + 2 * k, positionOf(k));
@@ -66,7 +66,7 @@ void DrawAxes(Canvas& canvas, int sampleRate) {
     canvas.SetFontColor(White);
 
     for (int i = 0; i <= 5; ++i) {
-        const QString label = QString::number((i * sampleRate / 2) / 5);
+        const std::string label = std::to_string((i * sampleRate / 2) / 5);
         const int w = canvas.TextWidth(label);
         const int x = VerticalLineX(i);
         canvas.MoveTo(x, PlotBottom);
@@ -74,11 +74,11 @@ void DrawAxes(Canvas& canvas, int sampleRate) {
         canvas.TextOut(x - w / 2, LabelTop, label);
     }
     // The unit follows the last frequency label, where its text left the pen.
-    const QPoint pen = canvas.PenPos();
-    canvas.TextOut(pen.x() + 4, pen.y(), QStringLiteral("Hz"));
+    const Point pen = canvas.PenPos();
+    canvas.TextOut(pen.x + 4, pen.y, "Hz");
 
     for (int i = 0; i <= 10; ++i) {
-        const QString label = QString::number(i * 10 - 100);
+        const std::string label = std::to_string(i * 10 - 100);
         const int w = canvas.TextWidth(label);
         const int h = canvas.TextHeight(label);
         const int y = HorizontalLineY(i);
@@ -86,8 +86,7 @@ void DrawAxes(Canvas& canvas, int sampleRate) {
         canvas.LineTo(PlotLeft, y);
         canvas.TextOut(40 - w, y - h / 2, label);
     }
-    const QString dB = QStringLiteral("dB");
-    canvas.TextOut(32 - canvas.TextWidth(dB), 536, dB);
+    canvas.TextOut(32 - canvas.TextWidth("dB"), 536, "dB");
 }
 
 void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512]) {
@@ -122,8 +121,8 @@ int PowerRow(double power) {
     return static_cast<int>(y);
 }
 
-QString FrequencyReadout(int x, int y, int sampleRate) {
-    if (x < PlotLeft || x >= PlotRight || y < PlotTop || y >= PlotBottom) return QString();
+std::string FrequencyReadout(int x, int y, int sampleRate) {
+    if (x < PlotLeft || x >= PlotRight || y < PlotTop || y >= PlotBottom) return {};
     const long long f = (static_cast<long long>(x - PlotLeft) * sampleRate / 2) / 512;
-    return QString::number(f) + QStringLiteral("Hz");
+    return std::to_string(f) + "Hz";
 }

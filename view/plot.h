@@ -2,11 +2,10 @@
 // and the frequency read-out under the mouse.
 #pragma once
 
-#include <QRect>
-#include <QString>
 #include <cstdint>
+#include <string>
 
-class Canvas;
+#include "view/canvas.h"
 
 // The plot area in image pixels: x from 48 to 560, y from 16 to 528, 512 x 512.
 constexpr int PlotLeft = 48;
@@ -16,7 +15,7 @@ constexpr int PlotBottom = 528;
 constexpr int PlotSize = 512;
 // What PlotSpectrum can change: the plot area, and above it up to the top edge, which a
 // power trace over 0 dB reaches; the labels in the margins stay as they are.
-constexpr QRect PlotRepaintRect(PlotLeft, 0, PlotSize, PlotBottom + 1);
+constexpr Rect PlotRepaintRect{PlotLeft, 0, PlotSize, PlotBottom + 1};
 
 // Paints the whole image: background, grid and labels for sampleRate (Hz).
 void DrawAxes(Canvas& canvas, int sampleRate);
@@ -37,5 +36,5 @@ void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOv
 // Row of the power trace for a bin power: 0 dB at y 16, 5.12 pixels per dB, 528 for 0.
 int PowerRow(double power);
 // The text of the frequency read-out for the pointer at (x, y) in image pixels:
-// "<f>Hz" inside the plot area, empty outside.
-QString FrequencyReadout(int x, int y, int sampleRate);
+// "<f>Hz" inside the plot area, empty outside (UTF-8).
+std::string FrequencyReadout(int x, int y, int sampleRate);

@@ -1,17 +1,18 @@
 // The history of the power trace as a spectrogram: one row of 256 pixels per frame, a
 // bin per pixel, coloured by level on the viridis map from -100 dB (dark blue) to 0 dB
 // (yellow), the range of the plot. Rows go into a ring; the newest is shown on top.
+// Colours are pixels as the canvas has them, 0xFFRRGGBB.
 #pragma once
 
-#include <QImage>
-#include <QRgb>
+#include <cstdint>
+#include <vector>
 
 // The viridis colour of a level: -100 dB and below at one end, 0 dB and above at the
 // other.
-QRgb ViridisColour(double db);
+std::uint32_t ViridisColour(double db);
 // The colour of a bin power (BinPower's scale): ViridisColour of its level, found
 // without a logarithm; a power of 0 takes the dark end.
-QRgb ViridisColourOfPower(double power);
+std::uint32_t ViridisColourOfPower(double power);
 
 class WaterfallHistory {
   public:
@@ -21,13 +22,15 @@ class WaterfallHistory {
     void AddRow(const double* power);
     // Blackens every row.
     void Clear();
-    // The ring of rows: row Newest() holds the latest frame and the rows below it
-    // (wrapping round to the top) ever older ones.
-    const QImage& Image() const { return image_; }
+    // The ring of rows, 256 pixels each, top to bottom: row Newest() holds the latest
+    // frame and the rows below it (wrapping round to the top) ever older ones.
+    const std::uint32_t* Pixels() const { return pixels_.data(); }
+    std::uint32_t Pixel(int x, int row) const { return pixels_[row * 256 + x]; }
     int Newest() const { return newest_; }
-    int Rows() const { return image_.height(); }
+    int Rows() const { return rows_; }
 
   private:
-    QImage image_;
+    int rows_;
+    std::vector<std::uint32_t> pixels_;
     int newest_ = 0;
 };

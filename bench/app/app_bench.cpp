@@ -211,7 +211,7 @@ void BM_FeaturesPlot(benchmark::State& state) {
     std::int64_t t = 0;
     for (auto _ : state) {
         form.Features->Plot(frame, n++, t += 5'000'000, 1'000'000'000);
-        benchmark::DoNotOptimize(form.Image1->Canvas().Image().constBits());
+        benchmark::DoNotOptimize(form.Image1->Canvas().Pixels());
     }
 }
 BENCHMARK(BM_FeaturesPlot)

@@ -2,7 +2,6 @@
 // frame lasts 5.12 ms, and the plot should take well under 100 us of that.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <cstdint>
 #include <memory>
 
@@ -23,7 +22,7 @@ void BM_PlotSpectrumSine(benchmark::State& state) {
     MakeSineResultFrame(51.2, 0.8, 0.01, frame);
     for (auto _ : state) {
         PlotSpectrum(canvas, frame);
-        benchmark::DoNotOptimize(canvas.Image().constBits());
+        benchmark::DoNotOptimize(canvas.Pixels());
     }
 }
 BENCHMARK(BM_PlotSpectrumSine)->Unit(benchmark::kMicrosecond);
@@ -40,7 +39,7 @@ void BM_PlotSpectrumFullScaleNoise(benchmark::State& state) {
     }
     for (auto _ : state) {
         PlotSpectrum(canvas, frame);
-        benchmark::DoNotOptimize(canvas.Image().constBits());
+        benchmark::DoNotOptimize(canvas.Pixels());
     }
 }
 BENCHMARK(BM_PlotSpectrumFullScaleNoise)->Unit(benchmark::kMicrosecond);
@@ -49,7 +48,7 @@ void BM_DrawAxes(benchmark::State& state) {
     Canvas canvas;
     for (auto _ : state) {
         DrawAxes(canvas, 10000);
-        benchmark::DoNotOptimize(canvas.Image().constBits());
+        benchmark::DoNotOptimize(canvas.Pixels());
     }
 }
 BENCHMARK(BM_DrawAxes)->Unit(benchmark::kMicrosecond);
@@ -69,7 +68,7 @@ void BM_PlotSpectrumWithOverlay(benchmark::State& state) {
     }
     for (auto _ : state) {
         PlotSpectrum(canvas, frame, PlotOverlay{.power = average, .peak = peak});
-        benchmark::DoNotOptimize(canvas.Image().constBits());
+        benchmark::DoNotOptimize(canvas.Pixels());
     }
 }
 BENCHMARK(BM_PlotSpectrumWithOverlay)->Unit(benchmark::kMicrosecond);
@@ -106,7 +105,7 @@ void BM_WaterfallRow(benchmark::State& state) {
     for (int k = 0; k < 256; ++k) power[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
     for (auto _ : state) {
         history.AddRow(power);
-        benchmark::DoNotOptimize(history.Image().constBits());
+        benchmark::DoNotOptimize(history.Pixels());
     }
 }
 BENCHMARK(BM_WaterfallRow)->Unit(benchmark::kMicrosecond);
@@ -114,8 +113,6 @@ BENCHMARK(BM_WaterfallRow)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -101,7 +101,7 @@ class AppTest : public testing::Test {
 
     // The column of the highest point of the yellow power trace, the peak bin's x.
     int PowerPeakX() const {
-        const QImage& image = form->Image1->Canvas().Image();
+        const QImage& image = form->Image1->Image();
         int bestX = -1, bestY = 1 << 30;
         for (int x = 48; x < 560; ++x) {
             for (int y = 16; y < 528; ++y) {

@@ -113,7 +113,7 @@ TEST_F(FailureTest, BoardLostDuringARunEndsItWithNothingPlottedOrCounted) {
     AttachBoard("unplug:2");  // the third transform finds the cable pulled
     QImage lastPlot;
     RunPasses(6, [&] {
-        if (toolkit.processCount == StartupPoints + 2) lastPlot = form->Image1->Canvas().Image();
+        if (toolkit.processCount == StartupPoints + 2) lastPlot = form->Image1->Image();
     });
 
     ASSERT_EQ(toolkit.boxes.size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(FailureTest, BoardLostDuringARunEndsItWithNothingPlottedOrCounted) {
     EXPECT_EQ(form->StatusBar1->PanelText(0), "デバイスが見つかりません");
     EXPECT_EQ(form->StatusBar1->PanelText(1), "2");
     EXPECT_EQ(spy::Seen.outputReads, 2);
-    EXPECT_EQ(form->Image1->Canvas().Image(), lastPlot);
+    EXPECT_EQ(form->Image1->Image(), lastPlot);
     EXPECT_FALSE(form->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);

@@ -49,7 +49,7 @@ class FeaturesTest : public AppTest {
     }
 
     // The top margin above the plot, where the marker stands.
-    QImage MarginStrip() const { return form->Image1->Canvas().Image().copy(48, 0, 552, 16); }
+    QImage MarginStrip() const { return form->Image1->Image().copy(48, 0, 552, 16); }
     int WhiteInMargin() const {
         const QImage strip = MarginStrip();
         int n = 0;
@@ -160,7 +160,7 @@ TEST_F(FeaturesTest, SwitchedOffAgainThePlotIsThePlainOne) {
     Canvas plain;
     DrawAxes(plain, 10000);
     PlotSpectrum(plain, features->ShownFrame());
-    EXPECT_EQ(form->Image1->Canvas().Image(), plain.Image());
+    EXPECT_EQ(form->Image1->Image(), CanvasImage(plain));
 }
 
 TEST_F(FeaturesTest, MarkerStandsInTheTopMarginWhileAFeatureIsOnAndSurvivesARateChange) {
@@ -191,7 +191,7 @@ TEST_F(FeaturesTest, PeakHoldKeepsTheMaximumAcrossASourceChangeAndStartsAfreshAt
     });
 
     // The green trace runs at the held level, under the power trace where they meet.
-    const QImage& image = form->Image1->Canvas().Image();
+    const QImage& image = form->Image1->Image();
     int green = 0;
     for (int k = 0; k < 255; ++k) {
         const QRgb pixel = image.pixel(48 + 2 * k, PowerRow(features->Peak().Powers()[k]));
@@ -225,7 +225,7 @@ TEST_F(FeaturesTest, AveragingShowsTheMeanPowerOfTheLastFramesAndRestartsOnASour
             const double expected = std::ldexp(double(sum) / (pass - from), -30);
             ASSERT_EQ(features->Average().Powers()[k], expected) << "pass " << pass << " bin " << k;
             if (k < 255) {
-                ASSERT_EQ(form->Image1->Canvas().Image().pixel(48 + 2 * k, PowerRow(expected)),
+                ASSERT_EQ(form->Image1->Image().pixel(48 + 2 * k, PowerRow(expected)),
                           qRgb(255, 255, 0))
                     << "pass " << pass << " bin " << k;
             }
@@ -265,11 +265,11 @@ TEST_F(FeaturesTest, FreezeHoldsThePlotWhileTheCounterGoesOn) {
     Passes(5, [&](int pass) {
         if (pass == 2) {
             features->FreezeAction->trigger();
-            frozen = form->Image1->Canvas().Image().copy();
+            frozen = form->Image1->Image().copy();
             frozenFrame = Shown();
         }
         if (pass > 2) {
-            EXPECT_EQ(form->Image1->Canvas().Image(), frozen) << "pass " << pass;
+            EXPECT_EQ(form->Image1->Image(), frozen) << "pass " << pass;
             EXPECT_EQ(Shown(), frozenFrame);
             EXPECT_EQ(form->StatusBar1->PanelText(1), QString::number(pass));
         }
@@ -279,7 +279,7 @@ TEST_F(FeaturesTest, FreezeHoldsThePlotWhileTheCounterGoesOn) {
 
     features->FreezeAction->trigger();
     Passes(1);
-    EXPECT_NE(form->Image1->Canvas().Image(), frozen);
+    EXPECT_NE(form->Image1->Image(), frozen);
     EXPECT_EQ(WhiteInMargin(), 0);
 }
 
@@ -313,7 +313,8 @@ TEST_F(FeaturesTest, LevelLabelFollowsThePointerOverThePlotAndLeavesTheReadoutAl
     double power[256];
     for (int k = 0; k < 256; ++k)
         power[k] = BinPower(features->ShownFrame()[2 * k], features->ShownFrame()[2 * k + 1]);
-    EXPECT_EQ(label->text(), LevelReadout(177, 300, 10000, power, features->Peak().Powers()));
+    EXPECT_EQ(label->text(), QString::fromStdString(
+                                 LevelReadout(177, 300, 10000, power, features->Peak().Powers())));
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("ビン 64\n1250.0Hz\n-")));
     EXPECT_TRUE(label->geometry().contains(QPoint(177 + 14, 300 + 14)));
     EXPECT_EQ(form->StaticText1->text(), QStringLiteral("1259Hz"));
@@ -363,11 +364,11 @@ TEST_F(FeaturesTest, CsvPngAndClipboardCarryTheShownFrameAndImage) {
     features->SavePngAction->trigger();
     const QImage saved(Path("plot.png"));
     EXPECT_EQ(saved.size(), QSize(600, 550));
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form->Image1->Canvas().Image());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form->Image1->Image());
 
     features->CopyAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-              form->Image1->Canvas().Image());
+              form->Image1->Image());
 
     // A cancelled dialog writes nothing; a folder that does not exist gets the error box.
     toolkit.saveFileName.clear();
@@ -499,7 +500,7 @@ TEST_F(FeaturesTest, WaterfallTakesEveryFrameAlsoWhileItsWindowIsClosed) {
         const int row = (history.Newest() + 4 - n) % rows;
         for (int k = 0; k < 256; ++k) {
             const double p = BinPower(frames[n][2 * k], frames[n][2 * k + 1]);
-            ASSERT_EQ(history.Image().pixel(k, row), ViridisColourOfPower(p))
+            ASSERT_EQ(history.Pixel(k, row), ViridisColourOfPower(p))
                 << "frame " << n << " bin " << k;
         }
     }
@@ -528,12 +529,11 @@ TEST_F(FeaturesTest, PeakHoldAndWaterfallStartAfreshAtARateChange) {
     for (int k = 0; k < 256; ++k) {
         for (int age = 0; age < 2; ++age) {
             const Frame& f = frames[3 - age];
-            ASSERT_EQ(history.Image().pixel(k, (history.Newest() + age) % rows),
+            ASSERT_EQ(history.Pixel(k, (history.Newest() + age) % rows),
                       ViridisColourOfPower(BinPower(f[2 * k], f[2 * k + 1])))
                 << "bin " << k << " age " << age;
         }
-        ASSERT_EQ(history.Image().pixel(k, (history.Newest() + 2) % rows), qRgb(0, 0, 0))
-            << "bin " << k;
+        ASSERT_EQ(history.Pixel(k, (history.Newest() + 2) % rows), qRgb(0, 0, 0)) << "bin " << k;
     }
 }
 

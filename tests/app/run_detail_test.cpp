@@ -67,7 +67,8 @@ TEST_F(RunDetailTest, PlotRepaintsTheImageWidget) {
     // second run's pass: its request lands at the first point after the plot.
     log.painted = QRegion();
     RunPasses(1);
-    EXPECT_TRUE(log.painted.contains(PlotRepaintRect)) << log.painted.boundingRect().width();
+    EXPECT_TRUE(log.painted.contains(ToQRect(PlotRepaintRect)))
+        << log.painted.boundingRect().width();
 }
 
 // The noise generator is the program's, not the run's: a second run goes on with the
@@ -76,9 +77,9 @@ TEST_F(RunDetailTest, NoiseGoesOnAcrossStopAndStart) {
     AttachBoard("xcf");
     ClickItem(form->RadioGroup3, Noise);
     RunPasses(1);
-    const QImage first = form->Image1->Canvas().Image();
+    const QImage first = form->Image1->Image();
     RunPasses(1);
-    const QImage secondRun = form->Image1->Canvas().Image();
+    const QImage secondRun = form->Image1->Image();
     EXPECT_NE(secondRun, first);
 
     // One run of two passes from the program's start gives the same second frame.
@@ -88,7 +89,7 @@ TEST_F(RunDetailTest, NoiseGoesOnAcrossStopAndStart) {
     AttachBoard("xcf");
     ClickItem(form->RadioGroup3, Noise);
     RunPasses(2);
-    EXPECT_EQ(form->Image1->Canvas().Image(), secondRun);
+    EXPECT_EQ(form->Image1->Image(), secondRun);
 }
 
 TEST_F(RunDetailTest, ReadOutFollowsEveryRate) {

@@ -119,7 +119,7 @@ TEST_F(StartupTest, StateAfterStartUp) {
     // The empty axes for 10 kHz are on the image; nothing touched the port.
     Canvas expected;
     DrawAxes(expected, 10000);
-    EXPECT_EQ(form->Image1->Canvas().Image(), expected.Image());
+    EXPECT_EQ(form->Image1->Image(), CanvasImage(expected));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     EXPECT_TRUE(toolkit.boxes.empty());
 }
@@ -133,22 +133,22 @@ TEST_F(StartupTest, SamplingFrequencyFollowsTheGroupAndRepaintsTheAxes) {
         EXPECT_EQ(form->SampleRate, rates[i]);
         Canvas expected;
         DrawAxes(expected, rates[i]);
-        EXPECT_EQ(form->Image1->Canvas().Image(), expected.Image()) << rates[i];
+        EXPECT_EQ(form->Image1->Image(), CanvasImage(expected)) << rates[i];
     }
 }
 
 TEST_F(StartupTest, SelectingTheCurrentItemRunsNothing) {
     // A mark on the image shows whether the axes were repainted.
     Canvas& canvas = form->Image1->Canvas();
-    canvas.SetBrushColor(QColor(255, 0, 0));
+    canvas.SetBrushColor(Color{255, 0, 0});
     canvas.FillRect(100, 100, 110, 110);
-    const QImage marked = canvas.Image();
+    const QImage marked = form->Image1->Image();
 
     ClickItem(form->RadioGroup1, 3);
     form->RadioGroup1->SetItemIndex(3);
     ClickItem(form->RadioGroup2, 1);
     form->RadioGroup2->SetItemIndex(1);
-    EXPECT_EQ(canvas.Image(), marked);
+    EXPECT_EQ(form->Image1->Image(), marked);
     EXPECT_FALSE(form->WindowDirty);
     for (std::int16_t w : form->CoefficientImage.Window) ASSERT_EQ(w, 0);
     EXPECT_EQ(form->RadioGroup2->ItemIndex(), 1);
@@ -213,7 +213,8 @@ TEST_F(StartupTest, MouseMoveShowsTheFrequencyUnderThePointer) {
     QTest::mouseMove(form->Image1, QPoint(48 + 512, 100));  // just outside the plot area
     EXPECT_EQ(form->StaticText1->text(), "");
     QTest::mouseMove(form->Image1, QPoint(48 + 256, 100));
-    EXPECT_EQ(form->StaticText1->text(), FrequencyReadout(48 + 256, 100, 10000));
+    EXPECT_EQ(form->StaticText1->text(),
+              QString::fromStdString(FrequencyReadout(48 + 256, 100, 10000)));
     EXPECT_EQ(form->StaticText1->text(), "2500Hz");
     QTest::mouseMove(form->Image1, QPoint(20, 100));
     EXPECT_EQ(form->StaticText1->text(), "");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
 #include <climits>
 #include <ostream>
 #include <string>
@@ -12,20 +11,20 @@
 
 namespace {
 
-TEST(CanvasTest, StartsWithTheDejaVuSansLabelFontAtTwelvePixels) {
+TEST(CanvasTest, StartsWhiteWithOpaque32BitPixelsRowByRow) {
     Canvas canvas;
-    const QFontInfo info(canvas.Font());
-    EXPECT_EQ(info.family(), QStringLiteral("DejaVu Sans"))
-        << "the font is missing on this machine";
-    EXPECT_EQ(info.pixelSize(), 12);
     EXPECT_EQ(canvas.ImageWidth(), 600);
     EXPECT_EQ(canvas.ImageHeight(), 550);
-    EXPECT_EQ(canvas.Image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(Canvas::BytesPerLine, 600 * 4);
+    EXPECT_EQ(PixelsOf(canvas, 0xFFFFFFFFu).size(), 600u * 550u);
+    canvas.SetBrushColor(Color{0x12, 0x34, 0x56});
+    canvas.FillRect(599, 1, 600, 2);
+    EXPECT_EQ(canvas.Pixels()[2 * 600 - 1], 0xFF123456u);
 }
 
 TEST(CanvasTest, FillRectPaintsLeftAndTopEdgesButNotRightAndBottom) {
     Canvas canvas;
-    canvas.SetBrushColor(QColor(255, 0, 0));
+    canvas.SetBrushColor(Color{255, 0, 0});
     canvas.FillRect(10, 20, 13, 22);
     EXPECT_EQ(PixelsOf(canvas, Red),
               (PixelSet{{10, 20}, {11, 20}, {12, 20}, {10, 21}, {11, 21}, {12, 21}}));
@@ -33,7 +32,7 @@ TEST(CanvasTest, FillRectPaintsLeftAndTopEdgesButNotRightAndBottom) {
 
 TEST(CanvasTest, FillRectClipsToTheImageAndIgnoresEmptyOrInvertedRectangles) {
     Canvas canvas;
-    canvas.SetBrushColor(QColor(255, 0, 0));
+    canvas.SetBrushColor(Color{255, 0, 0});
     canvas.FillRect(30, 30, 30, 40);  // no width
     canvas.FillRect(50, 50, 40, 60);  // right left of left
     canvas.FillRect(50, 60, 60, 50);  // bottom above top
@@ -46,7 +45,7 @@ TEST(CanvasTest, FillRectClipsToTheImageAndIgnoresEmptyOrInvertedRectangles) {
 
 struct LineCase {
     std::string name;
-    QPoint from, to;
+    Point from, to;
     PixelSet pixels;
 };
 
@@ -59,9 +58,9 @@ class CanvasLineTest : public testing::TestWithParam<LineCase> {};
 TEST_P(CanvasLineTest, PaintsExactlyThesePixelsAndMovesThePen) {
     const LineCase& c = GetParam();
     Canvas canvas;
-    canvas.SetPenColor(QColor(0, 0, 0));
-    canvas.MoveTo(c.from.x(), c.from.y());
-    canvas.LineTo(c.to.x(), c.to.y());
+    canvas.SetPenColor(Color{0, 0, 0});
+    canvas.MoveTo(c.from.x, c.from.y);
+    canvas.LineTo(c.to.x, c.to.y);
     EXPECT_EQ(PixelsOf(canvas, Black), c.pixels);
     EXPECT_EQ(canvas.PenPos(), c.to);
 }
@@ -98,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CanvasTest, AVeryLongSteepLineIsClippedToTheImage) {
     Canvas canvas;
-    canvas.SetPenColor(QColor(0, 0, 0));
+    canvas.SetPenColor(Color{0, 0, 0});
     canvas.MoveTo(0, -1000000000);
     canvas.LineTo(2, 1000000000);
     // The line crosses the image at x 1, within a millionth of a pixel.
@@ -109,24 +108,23 @@ TEST(CanvasTest, AVeryLongSteepLineIsClippedToTheImage) {
 
 TEST(CanvasTest, TextIsDrawnInTheFontColourOnTheBrushColourAndMovesThePen) {
     Canvas canvas;
-    canvas.SetBrushColor(QColor(255, 0, 0));
-    canvas.SetFontColor(QColor(0, 0, 255));
-    const QString text = QStringLiteral("-100");
+    canvas.SetBrushColor(Color{255, 0, 0});
+    canvas.SetFontColor(Color{0, 0, 255});
+    const std::string text = "-100";
     const int w = canvas.TextWidth(text);
     const int h = canvas.TextHeight(text);
-    ASSERT_GT(w, canvas.TextWidth(QStringLiteral("100")));
+    ASSERT_GT(w, canvas.TextWidth("100"));
     ASSERT_GT(h, 0);
 
     canvas.TextOut(100, 200, text);
-    EXPECT_EQ(canvas.PenPos(), QPoint(100 + w, 200));
+    EXPECT_EQ(canvas.PenPos(), (Point{100 + w, 200}));
     // The box is exactly w x h from the given top left; the text inside it has two
     // colours only, as nothing is antialiased.
     int ink = 0;
-    const QImage& image = canvas.Image();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < Canvas::Height; ++y) {
+        for (int x = 0; x < Canvas::Width; ++x) {
             const bool inBox = x >= 100 && x < 100 + w && y >= 200 && y < 200 + h;
-            const QRgb pixel = image.pixel(x, y);
+            const std::uint32_t pixel = PixelAt(canvas, x, y);
             if (!inBox) {
                 ASSERT_EQ(pixel, White) << x << "," << y;
             } else if (pixel == Blue) {
@@ -141,18 +139,18 @@ TEST(CanvasTest, TextIsDrawnInTheFontColourOnTheBrushColourAndMovesThePen) {
 
 TEST(CanvasTest, EmptyTextPaintsNothingAndLeavesThePenAtItsStart) {
     Canvas canvas;
-    canvas.SetBrushColor(QColor(255, 0, 0));
-    canvas.TextOut(30, 40, QString());
-    EXPECT_EQ(canvas.PenPos(), QPoint(30, 40));
+    canvas.SetBrushColor(Color{255, 0, 0});
+    canvas.TextOut(30, 40, "");
+    EXPECT_EQ(canvas.PenPos(), (Point{30, 40}));
     EXPECT_TRUE(PixelsOf(canvas, Red).empty());
 }
 
 TEST(CanvasTest, TextRunningOffTheImageIsClipped) {
     Canvas canvas;
-    canvas.SetBrushColor(QColor(255, 0, 0));
-    const QString text = QStringLiteral("50000");
+    canvas.SetBrushColor(Color{255, 0, 0});
+    const std::string text = "50000";
     canvas.TextOut(590, 545, text);
-    EXPECT_EQ(canvas.PenPos(), QPoint(590 + canvas.TextWidth(text), 545));
+    EXPECT_EQ(canvas.PenPos(), (Point{590 + canvas.TextWidth(text), 545}));
     EXPECT_NE(PixelAt(canvas, 599, 549), White);
     EXPECT_EQ(PixelAt(canvas, 589, 549), White);
 }

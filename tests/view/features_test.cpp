@@ -17,7 +17,12 @@
 
 namespace {
 
-const QRgb Green = qRgb(0, 255, 0);
+constexpr std::uint32_t Green = Rgb(0, 255, 0);
+
+// The weighted grey level of a pixel: 11 parts red, 16 green, 5 blue.
+int Lightness(std::uint32_t pixel) {
+    return (((pixel >> 16) & 0xFF) * 11 + ((pixel >> 8) & 0xFF) * 16 + (pixel & 0xFF) * 5) / 32;
+}
 
 struct Frame {
     std::int16_t words[512] = {};
@@ -103,7 +108,7 @@ TEST(PlotOverlayTest, OverlayOfTheFramesOwnPowersDrawsThePlainPlot) {
     DrawAxes(overlaid, 10000);
     PlotSpectrum(plain, sine.words);
     PlotSpectrum(overlaid, sine.words, PlotOverlay{.power = powers});
-    EXPECT_EQ(plain.Image(), overlaid.Image());
+    EXPECT_EQ(SnapshotOf(plain), SnapshotOf(overlaid));
 }
 
 TEST(PlotOverlayTest, AveragedPowerAndPeakTracesStandAtTheirRows) {
@@ -118,12 +123,12 @@ TEST(PlotOverlayTest, AveragedPowerAndPeakTracesStandAtTheirRows) {
     PlotSpectrum(canvas, zero.words, PlotOverlay{.power = average, .peak = peak});
 
     // Column 101 (bin 26): green peak at -6.02 dB, row 46; yellow average on row 118.
-    std::map<int, QRgb> column;
+    std::map<int, std::uint32_t> column;
     for (int y = 0; y < Canvas::Height; ++y) {
-        const QRgb pixel = PixelAt(canvas, 101, y);
+        const std::uint32_t pixel = PixelAt(canvas, 101, y);
         if (pixel == Red || pixel == Blue || pixel == Yellow || pixel == Green) column[y] = pixel;
     }
-    EXPECT_EQ(column, (std::map<int, QRgb>{{46, Green}, {118, Yellow}, {272, Blue}}));
+    EXPECT_EQ(column, (std::map<int, std::uint32_t>{{46, Green}, {118, Yellow}, {272, Blue}}));
     EXPECT_EQ(PowerRow(0.25), 46);
     // Where the peak meets the average, the power trace lies on top.
     EXPECT_EQ(PixelAt(canvas, 400, 118), Yellow);
@@ -133,14 +138,14 @@ TEST(PlotOverlayTest, AveragedPowerAndPeakTracesStandAtTheirRows) {
 TEST(MarkersTest, TextStandsRightAlignedInTheTopMarginAndAnEmptyTextClearsIt) {
     Canvas canvas;
     DrawAxes(canvas, 10000);
-    const QImage axes = canvas.Image().copy();
+    const Snapshot axes = SnapshotOf(canvas);
 
-    DrawMarkers(canvas, QStringLiteral("ピーク 平均16 フリーズ"));
+    DrawMarkers(canvas, "ピーク 平均16 フリーズ");
     const PixelSet white = PixelsOf(canvas, White);
     int inked = 0, rightmost = 0;
     for (int y = 0; y < Canvas::Height; ++y) {
         for (int x = 0; x < Canvas::Width; ++x) {
-            if (canvas.Image().pixel(x, y) == axes.pixel(x, y)) continue;
+            if (PixelAt(canvas, x, y) == PixelAt(axes, x, y)) continue;
             ASSERT_TRUE(x >= 48 && y < 16) << "marker ink at " << x << "," << y;
             ++inked;
             rightmost = std::max(rightmost, x);
@@ -150,8 +155,8 @@ TEST(MarkersTest, TextStandsRightAlignedInTheTopMarginAndAnEmptyTextClearsIt) {
     EXPECT_LT(rightmost, 560);
     EXPECT_GT(rightmost, 540);
 
-    DrawMarkers(canvas, QString());
-    EXPECT_EQ(canvas.Image(), axes);
+    DrawMarkers(canvas, "");
+    EXPECT_EQ(SnapshotOf(canvas), axes);
 }
 
 TEST(LevelReadoutTest, BinFrequencyAndLevelsInsideThePlotOnly) {
@@ -161,19 +166,19 @@ TEST(LevelReadoutTest, BinFrequencyAndLevelsInsideThePlotOnly) {
     struct Case {
         int x, y, rate;
         bool withPower, withPeak;
-        QString text;
+        std::string text;
     };
     const Case cases[] = {
-        {176, 300, 10000, false, false, QStringLiteral("ビン 64\n1250.0Hz")},
-        {177, 300, 10000, true, false, QStringLiteral("ビン 64\n1250.0Hz\n-20.0dB")},
-        {176, 16, 10000, true, true, QStringLiteral("ビン 64\n1250.0Hz\n-20.0dB\nピーク -6.0dB")},
-        {48, 527, 1000, true, true, QStringLiteral("ビン 0\n0.0Hz\n-∞dB\nピーク -∞dB")},
-        {559, 300, 100000, false, false, QStringLiteral("ビン 255\n49804.7Hz")},
-        {50, 300, 1000, false, false, QStringLiteral("ビン 1\n2.0Hz")},
-        {560, 300, 10000, true, true, QString()},
-        {47, 300, 10000, true, true, QString()},
-        {200, 15, 10000, true, true, QString()},
-        {200, 528, 10000, true, true, QString()},
+        {176, 300, 10000, false, false, "ビン 64\n1250.0Hz"},
+        {177, 300, 10000, true, false, "ビン 64\n1250.0Hz\n-20.0dB"},
+        {176, 16, 10000, true, true, "ビン 64\n1250.0Hz\n-20.0dB\nピーク -6.0dB"},
+        {48, 527, 1000, true, true, "ビン 0\n0.0Hz\n-∞dB\nピーク -∞dB"},
+        {559, 300, 100000, false, false, "ビン 255\n49804.7Hz"},
+        {50, 300, 1000, false, false, "ビン 1\n2.0Hz"},
+        {560, 300, 10000, true, true, ""},
+        {47, 300, 10000, true, true, ""},
+        {200, 15, 10000, true, true, ""},
+        {200, 528, 10000, true, true, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LevelReadout(c.x, c.y, c.rate, c.withPower ? power : nullptr,
@@ -183,13 +188,13 @@ TEST(LevelReadoutTest, BinFrequencyAndLevelsInsideThePlotOnly) {
 }
 
 TEST(WaterfallTest, NewestRowOnTopOfTheRingInViridisFromMinus100To0Db) {
-    EXPECT_EQ(ViridisColour(-100.0), qRgb(0x44, 0x01, 0x54));
-    EXPECT_EQ(ViridisColour(-INFINITY), qRgb(0x44, 0x01, 0x54));
-    EXPECT_EQ(ViridisColour(0.0), qRgb(0xfd, 0xe7, 0x25));
-    EXPECT_EQ(ViridisColour(6.0), qRgb(0xfd, 0xe7, 0x25));
+    EXPECT_EQ(ViridisColour(-100.0), Rgb(0x44, 0x01, 0x54));
+    EXPECT_EQ(ViridisColour(-INFINITY), Rgb(0x44, 0x01, 0x54));
+    EXPECT_EQ(ViridisColour(0.0), Rgb(0xfd, 0xe7, 0x25));
+    EXPECT_EQ(ViridisColour(6.0), Rgb(0xfd, 0xe7, 0x25));
     // Brightness climbs all the way: a perceptual map has no dark band in the middle.
     for (int db = -99; db <= 0; ++db)
-        EXPECT_GE(qGray(ViridisColour(db)), qGray(ViridisColour(db - 1))) << db;
+        EXPECT_GE(Lightness(ViridisColour(db)), Lightness(ViridisColour(db - 1))) << db;
 
     // The colour of a power is the colour of its level, away from the step edges too.
     EXPECT_EQ(ViridisColourOfPower(0.0), ViridisColour(-100.0));
@@ -206,17 +211,17 @@ TEST(WaterfallTest, NewestRowOnTopOfTheRingInViridisFromMinus100To0Db) {
     power[10] = 1.0;
     history.AddRow(power);
     const int first = history.Newest();
-    EXPECT_EQ(history.Image().pixel(10, first), ViridisColour(0.0));
-    EXPECT_EQ(history.Image().pixel(11, first), ViridisColour(-100.0));
+    EXPECT_EQ(history.Pixel(10, first), ViridisColour(0.0));
+    EXPECT_EQ(history.Pixel(11, first), ViridisColour(-100.0));
     power[10] = 1e-5;  // -50 dB
     history.AddRow(power);
     EXPECT_EQ(history.Newest(), (first + 2) % 3);
-    EXPECT_EQ(history.Image().pixel(10, history.Newest()), ViridisColour(-50.0));
-    EXPECT_EQ(history.Image().pixel(10, (history.Newest() + 1) % 3), ViridisColour(0.0));
+    EXPECT_EQ(history.Pixel(10, history.Newest()), ViridisColour(-50.0));
+    EXPECT_EQ(history.Pixel(10, (history.Newest() + 1) % 3), ViridisColour(0.0));
     history.AddRow(power);
     history.AddRow(power);
     EXPECT_EQ(history.Newest(), first) << "the oldest row is overwritten";
-    EXPECT_EQ(history.Image().pixel(10, first), ViridisColour(-50.0));
+    EXPECT_EQ(history.Pixel(10, first), ViridisColour(-50.0));
 }
 
 }  // namespace

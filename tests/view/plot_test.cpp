@@ -72,7 +72,7 @@ TEST(DrawAxesTest, GridLinesCoverExactlyTheirPixelsAndLeaveTheirEndPixels) {
 
 struct AxisCase {
     int sampleRate;
-    std::vector<QString> frequencyLabels;
+    std::vector<std::string> frequencyLabels;
 };
 
 void PrintTo(const AxisCase& c, std::ostream* os) {
@@ -92,24 +92,24 @@ TEST_P(DrawAxesLabelTest, LabelsStandInTheirBoxesAndTheTracesAreGone) {
     DrawAxes(canvas, c.sampleRate);
 
     Canvas reference;
-    reference.SetBrushColor(QColor(0, 0, 0));
+    reference.SetBrushColor(Color{0, 0, 0});
     reference.FillRect(0, 0, Canvas::Width, Canvas::Height);
-    reference.SetFontColor(QColor(255, 255, 255));
+    reference.SetFontColor(Color{255, 255, 255});
     int lastRight = 0;
     for (int i = 0; i < 6; ++i) {
         const int w = reference.TextWidth(c.frequencyLabels[i]);
         reference.TextOut(GridX[i] - w / 2, 530, c.frequencyLabels[i]);
         lastRight = GridX[i] - w / 2 + w;
     }
-    reference.TextOut(lastRight + 4, 530, QStringLiteral("Hz"));
+    reference.TextOut(lastRight + 4, 530, "Hz");
     const char* levels[] = {"-100", "-90", "-80", "-70", "-60", "-50",
                             "-40",  "-30", "-20", "-10", "0"};
     for (int i = 0; i < 11; ++i) {
-        const QString label = QString::fromLatin1(levels[i]);
+        const std::string label = levels[i];
         const int w = reference.TextWidth(label);
         reference.TextOut(40 - w, GridY[i] - reference.TextHeight(label) / 2, label);
     }
-    reference.TextOut(32 - reference.TextWidth(QStringLiteral("dB")), 536, QStringLiteral("dB"));
+    reference.TextOut(32 - reference.TextWidth("dB"), 536, "dB");
 
     const PixelSet expectedWhite = PixelsOf(reference, White);
     ASSERT_GT(expectedWhite.size(), 300u);
@@ -133,25 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
 // label boxes must fit in the margins, apart from each other and from the plot.
 TEST(DrawAxesTest, LabelBoxesFitTheMarginsAtEveryRate) {
     Canvas canvas;
-    const int h = canvas.TextHeight(QStringLiteral("0"));
-    EXPECT_LE(530 + h, Canvas::Height);                           // frequency labels
-    EXPECT_GE(16 - h / 2, 0);                                     // "0" on the top line
-    EXPECT_LE(536 + h, Canvas::Height);                           // "dB"
-    EXPECT_GE(536, 528 - h / 2 + h);                              // "dB" under "-100"
-    EXPECT_GE(40 - canvas.TextWidth(QStringLiteral("-100")), 0);  // widest level label
-    EXPECT_GE(32 - canvas.TextWidth(QStringLiteral("dB")), 0);
-    EXPECT_GE(48 - canvas.TextWidth(QStringLiteral("0")) / 2, 40);  // right of "-100"
+    const int h = canvas.TextHeight("0");
+    EXPECT_LE(530 + h, Canvas::Height);           // frequency labels
+    EXPECT_GE(16 - h / 2, 0);                     // "0" on the top line
+    EXPECT_LE(536 + h, Canvas::Height);           // "dB"
+    EXPECT_GE(536, 528 - h / 2 + h);              // "dB" under "-100"
+    EXPECT_GE(40 - canvas.TextWidth("-100"), 0);  // widest level label
+    EXPECT_GE(32 - canvas.TextWidth("dB"), 0);
+    EXPECT_GE(48 - canvas.TextWidth("0") / 2, 40);  // right of "-100"
 
     for (int rate : {1000, 2000, 5000, 10000, 20000, 50000, 100000}) {
         SCOPED_TRACE(rate);
         int previousRight = 0;
         for (int i = 0; i < 6; ++i) {
-            const QString label = QString::number((i * rate / 2) / 5);
+            const std::string label = std::to_string((i * rate / 2) / 5);
             const int w = canvas.TextWidth(label);
-            EXPECT_GT(GridX[i] - w / 2, previousRight) << label.toStdString();
+            EXPECT_GT(GridX[i] - w / 2, previousRight) << label;
             previousRight = GridX[i] - w / 2 + w;
         }
-        EXPECT_LE(previousRight + 4 + canvas.TextWidth(QStringLiteral("Hz")), Canvas::Width);
+        EXPECT_LE(previousRight + 4 + canvas.TextWidth("Hz"), Canvas::Width);
 
         DrawAxes(canvas, rate);
         for (const auto& [x, y] : PixelsOf(canvas, White))
@@ -162,14 +162,14 @@ TEST(DrawAxesTest, LabelBoxesFitTheMarginsAtEveryRate) {
 TEST(PlotSpectrumTest, ZeroFrameRunsFlatAtMidHeightAndOnTheBottomLineAndKeepsTheMargins) {
     Canvas canvas;
     DrawAxes(canvas, 10000);
-    const QImage axes = canvas.Image().copy();
+    const Snapshot axes = SnapshotOf(canvas);
     const ResultFrame zero;
     PlotSpectrum(canvas, zero.words);
 
     int wrong = 0;
     for (int y = 0; y < Canvas::Height; ++y) {
         for (int x = 0; x < Canvas::Width; ++x) {
-            QRgb expected = axes.pixel(x, y);
+            std::uint32_t expected = PixelAt(axes, x, y);
             if (InPlotFrame(x, y)) {
                 const bool traced = x >= 48 && x <= 557;  // bin 255 ends at x 558, unpainted
                 if (traced && y == 528) {
@@ -191,7 +191,7 @@ TEST(PlotSpectrumTest, ZeroFrameRunsFlatAtMidHeightAndOnTheBottomLineAndKeepsThe
 struct TraceCase {
     std::string name;
     std::int16_t re, im;
-    std::map<int, QRgb> column;  // the trace colours down a column: y -> colour
+    std::map<int, std::uint32_t> column;  // the trace colours down a column: y -> colour
 };
 
 void PrintTo(const TraceCase& c, std::ostream* os) {
@@ -209,9 +209,9 @@ TEST_P(PlotSpectrumTraceTest, FlatTracesStandAtTheirRowsInDrawingOrder) {
     const ResultFrame frame = FilledFrame(c.re, c.im);
     PlotSpectrum(canvas, frame.words);
 
-    std::map<int, QRgb> column;
+    std::map<int, std::uint32_t> column;
     for (int y = 0; y < Canvas::Height; ++y) {
-        const QRgb pixel = PixelAt(canvas, 101, y);
+        const std::uint32_t pixel = PixelAt(canvas, 101, y);
         if (pixel == Red || pixel == Blue || pixel == Yellow) column[y] = pixel;
     }
     EXPECT_EQ(column, c.column);
@@ -275,7 +275,7 @@ TEST(FrequencyReadoutTest, ShowsTheFrequencyInsideThePlotAndNothingOutside) {
         {560, 528, 10000, ""},         {-1, -1, 10000, ""},
     };
     for (const ReadoutCase& c : cases)
-        EXPECT_EQ(FrequencyReadout(c.x, c.y, c.sampleRate), QString::fromLatin1(c.text))
+        EXPECT_EQ(FrequencyReadout(c.x, c.y, c.sampleRate), c.text)
             << c.x << "," << c.y << " at " << c.sampleRate;
 }
 
