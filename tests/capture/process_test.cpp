@@ -48,18 +48,6 @@ long long NpyFrames(const std::string& bytes) {
     return bytes.size() == 128 + 1024 * static_cast<std::size_t>(count) ? count : -1;
 }
 
-// Polls until the file at path holds at least bytes, within a generous bound: a guard
-// against a hung run, not a measure of speed.
-bool WaitForSize(const std::filesystem::path& path, std::uintmax_t bytes) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code ignored;
-        if (std::filesystem::file_size(path, ignored) >= bytes && !ignored) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
 // The temporary file of a staged target in dir, or an empty path.
 std::filesystem::path TemporaryOf(const std::filesystem::path& dir, const std::string& target) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -67,6 +55,21 @@ std::filesystem::path TemporaryOf(const std::filesystem::path& dir, const std::s
         if (name.starts_with(target + ".") && name.ends_with(".part")) return entry.path();
     }
     return {};
+}
+
+// Polls until the file that where() names holds at least bytes, within a generous bound:
+// a guard against a hung run, not a measure of speed.
+template <typename Where>
+bool WaitForSize(Where where, std::uintmax_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        const std::filesystem::path path = where();
+        if (!path.empty() && std::filesystem::file_size(path, error) >= bytes && !error)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
 }
 
 class CaptureProcessTest : public ::testing::Test {
@@ -108,8 +111,7 @@ TEST_F(CaptureProcessTest, TermAndHangUpEndTheRunAsCtrlCDoesWithACompleteFile) {
         ChildProcess capture(argv);
         ASSERT_TRUE(capture.Started());
         ASSERT_TRUE(capture.WaitForStderr("board found", 30s)) << capture.Output();
-        const auto written = c.named ? TemporaryOf(dir_, "run.npy") : file;
-        ASSERT_FALSE(written.empty());
+        const auto written = [&] { return c.named ? TemporaryOf(dir_, "run.npy") : file; };
         ASSERT_TRUE(WaitForSize(written, 128 + 4 * 1024)) << capture.Output();
         capture.Signal(c.signal);
         ASSERT_TRUE(capture.WaitForExit(30s));

@@ -140,6 +140,7 @@ class CaptureRunTest : public ::testing::Test {
         const std::string shape = "'shape': (" + std::to_string(frames) + ", 256, 2)";
         EXPECT_NE(bytes.find(shape), std::string::npos) << bytes.substr(0, 128);
         EXPECT_EQ(bytes.size(), 128u + 1024u * frames);
+        if (bytes.size() < 128) return {};
         std::vector<std::int16_t> words((bytes.size() - 128) / 2);
         std::memcpy(words.data(), bytes.data() + 128, words.size() * 2);
         return words;
@@ -389,57 +390,30 @@ TEST_F(CaptureRunTest, NpyToAPipeCarriesTheCountAskedForAndIsRefusedWithoutOne) 
     // and says so. The frames fit the pipe's buffer, so nothing needs to read meanwhile.
     struct Case {
         const char* output;
-        std::vector<std::string> amount;
-        int interruptInPass;
+        const char* amount;
+        int interruptInPass;  // 0: none
         int status;
-        const char* header;
-        int frames;
+        int frames;  // in the header and after it; -1: nothing written
+        int follow;  // frames after the header
         const char* says;
     };
+    const std::string refused =
+        "lamero-capture: npy to standard output needs --frames: its header carries the frame "
+        "count, and a pipe or device cannot go back to write it (use -o FILE, --frames N or "
+        "--format raw)\n";
     const Case cases[] = {
-        {"pipe",
-         {"--frames", "3"},
-         0,
-         CaptureDone,
-         "(3, 256, 2)",
-         3,
-         "lamero-capture: board found"},
-        {"pipe",
-         {"--frames", "100"},
-         3,
-         CaptureStopped,
-         "(100, 256, 2)",
-         3,
-         "lamero-capture: stopped after 3 frames; the npy header on standard output "
-         "announces 100\n"},
-        {"pipe",
-         {"--seconds", "10"},
-         0,
-         CaptureUsage,
-         nullptr,
-         0,
-         "lamero-capture: npy to standard output needs --frames: its header carries the frame "
-         "count, and a pipe or device cannot go back to write it (use -o FILE, --frames N or "
-         "--format raw)\n"},
-        {"append",
-         {"--frames", "2"},
-         0,
-         CaptureDone,
-         "(2, 256, 2)",
-         2,
-         "lamero-capture: board found"},
-        {"append",
-         {"--seconds", "10"},
-         0,
-         CaptureUsage,
-         nullptr,
-         0,
-         "lamero-capture: npy to standard output needs --frames"},
+        {"pipe", "--frames=3", 0, CaptureDone, 3, 3, "lamero-capture: board found"},
+        {"pipe", "--frames=100", 3, CaptureStopped, 100, 3,
+         "lamero-capture: stopped after 3 frames; the npy header on standard output announces "
+         "100\n"},
+        {"pipe", "--seconds=0.001", 0, CaptureUsage, -1, 0, refused.c_str()},
+        {"append", "--frames=2", 0, CaptureDone, 2, 2, "lamero-capture: board found"},
+        {"append", "--seconds=0.001", 0, CaptureUsage, -1, 0, refused.c_str()},
     };
     ASSERT_EQ(Run({"--simulate", "--source", "am", "--frames", "1"}), CaptureDone);
     const int readingsPerPass = Readings;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.output) + " " + c.amount[0]);
+        SCOPED_TRACE(std::string(c.output) + " " + c.amount);
         ClearCaptureStop();
         Readings = 0;
         InterruptAtReading =
@@ -457,9 +431,7 @@ TEST_F(CaptureRunTest, NpyToAPipeCarriesTheCountAskedForAndIsRefusedWithoutOne) 
             out_ = std::fopen(appended.c_str(), "ab");
         }
         ASSERT_NE(out_, nullptr);
-        std::vector<std::string> args{"--simulate", "--source", "am", "--format", "npy"};
-        args.insert(args.end(), c.amount.begin(), c.amount.end());
-        EXPECT_EQ(Run(args), c.status);
+        EXPECT_EQ(Run({"--simulate", "--source", "am", "--format", "npy", c.amount}), c.status);
         std::fclose(out_);
         std::string bytes;
         if (fds[0] >= 0) {
@@ -474,16 +446,16 @@ TEST_F(CaptureRunTest, NpyToAPipeCarriesTheCountAskedForAndIsRefusedWithoutOne) 
         out_ = std::tmpfile();
         const std::string err = ReadAll(err_);
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
-        if (c.header == nullptr) {
+        if (c.frames < 0) {
             EXPECT_EQ(bytes, "");
             EXPECT_EQ(err.find("board found"), std::string::npos) << err;
             continue;
         }
         ASSERT_GE(bytes.size(), 128u);
-        EXPECT_NE(bytes.substr(0, 128).find(std::string("'shape': ") + c.header), std::string::npos)
-            << bytes.substr(0, 128);
-        ASSERT_EQ(bytes.size(), 128u + 1024u * c.frames);
-        for (int n = 0; n < c.frames; ++n) {
+        const std::string shape = "'shape': (" + std::to_string(c.frames) + ", 256, 2)";
+        EXPECT_NE(bytes.substr(0, 128).find(shape), std::string::npos) << bytes.substr(0, 128);
+        ASSERT_EQ(bytes.size(), 128u + 1024u * c.follow);
+        for (int n = 0; n < c.follow; ++n) {
             std::vector<std::int16_t> frame(512);
             std::memcpy(frame.data(), bytes.data() + 128 + 1024 * n, 1024);
             EXPECT_EQ(frame, Expected(Am, n)) << n;
