@@ -343,7 +343,11 @@ TEST_F(CaptureRunTest, AnOutputThatCannotBeCreatedIsRefusedBeforeTheBoardIsOpene
     };
     const Case cases[] = {
         {dir_ / "no" / "such.csv", "No such file or directory"},
+#if defined(_WIN32)
+        {dir_ / "plain" / "such.csv", "No such file or directory"},
+#else
         {dir_ / "plain" / "such.csv", "Not a directory"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.string());
