@@ -9,6 +9,7 @@
 #include "acquire/pass.h"
 #include "board/detect.h"
 #include "capture/frame_output.h"
+#include "capture/stop.h"
 #include "dsp/tables.h"
 #include "jtag/jtag.h"
 #include "jtag/xvc_cable.h"
@@ -62,7 +63,7 @@ void Say(std::FILE* err, const std::string& english, const std::string& japanese
 }
 
 std::string CableText(const XvcCable& cable, const CaptureOptions& options) {
-    return "XVC cable " + options.xvcHost + ":" + std::to_string(options.xvcPort) + ": " +
+    return "XVC cable " + XvcAddressText(options.xvcHost, options.xvcPort) + ": " +
            cable.FailureText();
 }
 
@@ -103,15 +104,22 @@ class ProgressBar {
     double shown_ = -1;
 };
 
+enum class Started { Found, Failed, Stopped };
+
 // Opens the port or the cable and identifies the board, as Start does in the window.
-// Writes the outcome as one line; false when the board cannot be used.
-bool StartBoard(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable) {
+// Writes the outcome as one line.
+Started StartBoard(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable) {
+    const auto cableFailed = [&] {
+        if (CableFailureIsStop()) {
+            Say(io.err, "stopped before the board was found");
+            return Started::Stopped;
+        }
+        Say(io.err, CableText(*cable, options));
+        return Started::Failed;
+    };
     if (cable != nullptr) {
         cable->Open(options.xvcHost, options.xvcPort);
-        if (cable->Failure() != XvcFailure::None) {
-            Say(io.err, CableText(*cable, options));
-            return false;
-        }
+        if (cable->Failure() != XvcFailure::None) return cableFailed();
         UseCable(cable);
     } else {
         OpenParallelPort(options.base);
@@ -119,24 +127,53 @@ bool StartBoard(const CaptureOptions& options, const CaptureIo& io, XvcCable* ca
     TapReset();
     if (cable == nullptr && !IsParallelPortOpen()) {
         Say(io.err, "no printer port could be opened", "パラレルポートがオープンしていません");
-        return false;
+        return Started::Failed;
     }
     LineReporter reporter;
     if (!DetectBoard(reporter)) {
-        if (reporter.box.empty() && cable != nullptr) {
-            Say(io.err, CableText(*cable, options));
-        } else {
-            Say(io.err, English(reporter.box), reporter.boxCaption + ": " + reporter.box);
-        }
-        return false;
+        if (reporter.box.empty() && cable != nullptr) return cableFailed();
+        Say(io.err, English(reporter.box), reporter.boxCaption + ": " + reporter.box);
+        return Started::Failed;
     }
     Say(io.err, English(reporter.status), reporter.status);
-    return true;
+    return Started::Found;
+}
+
+// A run that ends early keeps its frames: the output is completed, and a line says what
+// it holds. A file that got no frame is not left behind.
+void KeepFrames(FrameOutput& output, const CaptureIo& io) {
+    if (output.Frames() == 0) {
+        output.Abort();
+        return;
+    }
+    if (!output.Finish()) {
+        Say(io.err, output.Error());
+        return;
+    }
+    std::string line = output.Where() + " holds the " + std::to_string(output.Frames()) +
+                       (output.Frames() == 1 ? " frame" : " frames") + " taken";
+    if (output.ShortOf() > 0)
+        line += ", short of the " + std::to_string(output.ShortOf()) + " its npy header announces";
+    Say(io.err, line);
 }
 
 }  // namespace
 
+std::string XvcAddressText(const std::string& host, std::uint16_t port) {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock) {
+    // The output first: a folder that is missing or not writable, or npy to a pipe
+    // without a count, shows before the board is touched.
+    FrameOutput output;
+    if (!output.Open(options.format, options.output, io.out, SampleRateTable[options.rateItem],
+                     options.seconds > 0 ? 0 : options.frames)) {
+        Say(io.err, output.Error());
+        return output.NeedsFrameCount() ? CaptureUsage : CaptureFailed;
+    }
+
     // Whatever way the run ends, the port, the cable and the board go back as they were.
     std::unique_ptr<sim::Board> board;
     std::unique_ptr<XvcCable> cable;
@@ -156,7 +193,21 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     }
     SetPortDevice(options.parport.c_str());
     if (!options.xvcHost.empty()) cable = std::make_unique<XvcCable>();
-    if (!StartBoard(options, io, cable.get())) return CaptureFailed;
+    switch (StartBoard(options, io, cable.get())) {
+        case Started::Found:
+            break;
+        case Started::Failed:
+            output.Abort();
+            return CaptureFailed;
+        case Started::Stopped:
+            output.Abort();
+            return CaptureStoppedStatus();
+    }
+    if (!output.Start()) {
+        output.Abort();
+        Say(io.err, output.Error());
+        return CaptureFailed;
+    }
 
     std::int32_t bitReverse[512];
     MakeBitReverseTable(bitReverse);
@@ -166,13 +217,6 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     // Sets windowDirty: the first pass writes the coefficient image.
     MakeWindowTable(options.windowKind, image.Window, windowDirty);
 
-    FrameOutput output;
-    if (!output.Open(options.format, options.output, io.out, SampleRateTable[options.rateItem],
-                     options.seconds > 0 ? 0 : options.frames)) {
-        Say(io.err, output.Error());
-        return CaptureFailed;
-    }
-
     ProgressBar progress(io.err, io.progress, options);
     PassFrames frames;
     const auto start = std::chrono::steady_clock::now();
@@ -180,14 +224,17 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     bool stopped = false;
     for (std::int32_t frame = 0;; ++frame) {
         if (options.seconds > 0 ? elapsed >= options.seconds : frame >= options.frames) break;
-        if (io.stop != nullptr && *io.stop != 0) {
+        if (CaptureStopRequested()) {
             stopped = true;
             break;
         }
         const PassSettings settings{options.inputSource, options.rateItem, frame};
         const PassOutcome outcome = RunBoardPass(image, windowDirty, bitReverse, settings, frames);
+        if (outcome == PassOutcome::CableFailed && CableFailureIsStop()) {
+            stopped = true;
+            break;
+        }
         if (outcome != PassOutcome::Done) {
-            output.Abort();
             progress.Show(output.Frames(), elapsed, true);
             if (outcome == PassOutcome::NotDone) {
                 Say(io.err, "the FPGA never reported the transform done",
@@ -201,6 +248,7 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
             } else {
                 Say(io.err, CableText(*cable, options));
             }
+            KeepFrames(output, io);
             return CaptureFailed;
         }
         if (!output.Append(frames.resultFrame)) {
@@ -212,13 +260,18 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         progress.Show(output.Frames(), elapsed);
     }
     progress.Show(output.Frames(), elapsed, true);
+    const std::int64_t announced = output.ShortOf();
     if (!output.Finish()) {
         Say(io.err, output.Error());
         return CaptureFailed;
     }
     if (stopped) {
-        Say(io.err, "stopped after " + std::to_string(output.Frames()) + " frames");
-        return CaptureStopped;
+        std::string line = "stopped after " + std::to_string(output.Frames()) + " frames";
+        if (announced > 0)
+            line +=
+                "; the npy header on " + output.Where() + " announces " + std::to_string(announced);
+        Say(io.err, line);
+        return CaptureStoppedStatus();
     }
     return CaptureDone;
 }

@@ -1,5 +1,6 @@
 // Where lamero-capture puts its frames: a file written under a temporary name and renamed
-// when complete, or standard output. The same bytes either way.
+// when complete, or standard output. The same bytes either way, and memory stays flat:
+// every frame goes out as it comes.
 #pragma once
 
 #include <cstdint>
@@ -19,34 +20,57 @@ class FrameOutput {
 
     // path empty: stream (standard output). A path that names something other than a
     // regular file (/dev/null, a pipe) is written directly, as a stream: renaming a
-    // finished file over it would replace the device. sampleRate gives the CSV's frequencies;
-    // expectedFrames, when known, reserves room for an npy file held until the end.
+    // finished file over it would replace the device. A stream that is a regular file
+    // (standard output sent to a file) is written in place, its npy header completed at
+    // the end. Any other stream cannot go back to its header, so npy there needs the
+    // frame count up front: frameCount, 0 when unknown (--seconds), which is then
+    // refused (NeedsFrameCount). sampleRate gives the CSV's frequencies. Writes nothing
+    // yet: a file is created, so a folder that is missing or not writable shows here.
     bool Open(FrameFormat format, const std::string& path, std::FILE* stream,
-              std::int32_t sampleRate, std::int64_t expectedFrames);
-    // Appends one result frame (256 bins as re, im pairs). No allocation, except that a
-    // stream of npy frames past the expected count grows what it holds.
+              std::int32_t sampleRate, std::int64_t frameCount);
+    // Writes the CSV header or the npy header (the frame count is filled in by Finish
+    // where the output can go back to it).
+    bool Start();
+    // Appends one result frame (256 bins as re, im pairs). No allocation.
     bool Append(const std::int16_t (&words)[512]);
-    // Completes the file: the npy header gets its frame count, a file its name.
+    // Completes the output: the npy header gets its frame count, a file its name.
     bool Finish();
     // Leaves no file under the asked name, and nothing partial where it was asked.
     void Abort();
 
     std::int64_t Frames() const { return frames_; }
+    // The npy refusal of Open: a stream that cannot go back, and no count up front.
+    bool NeedsFrameCount() const { return needsFrameCount_; }
+    // The file's name, or "standard output".
+    std::string Where() const;
+    // An npy stream whose header announced more frames than it got (a run that ended
+    // early): the count it announced; 0 otherwise.
+    std::int64_t ShortOf() const;
     // What failed, in English, with the system's reason.
     const std::string& Error() const { return error_; }
 
   private:
+    enum class Kind {
+        File,     // a regular file, staged under a temporary name
+        InPlace,  // standard output, a regular file: written where it stands
+        Stream,   // a pipe, a device, a terminal, a file opened for appending
+    };
+
     bool Write(const void* data, std::size_t bytes);
+    bool Flush();
     bool CloseOpened();
 
     FrameFormat format_ = FrameFormat::Csv;
+    Kind kind_ = Kind::Stream;
+    std::string path_;
     std::int32_t sampleRate_ = 0;
+    std::int64_t frameCount_ = 0;
     StagedFile file_;
-    std::FILE* stream_ = nullptr;  // set when writing to a stream instead of a file
+    std::FILE* stream_ = nullptr;  // InPlace or Stream
     std::FILE* opened_ = nullptr;  // the stream when this opened it (a device or pipe)
-    // An npy header carries the frame count, which a stream cannot go back to write.
-    std::vector<std::int16_t> held_;
-    std::vector<char> rows_;  // one frame's CSV rows
+    std::int64_t start_ = 0;       // InPlace: where the header goes
+    std::vector<char> rows_;       // one frame's CSV rows or raw words
     std::int64_t frames_ = 0;
+    bool needsFrameCount_ = false;
     std::string error_;
 };

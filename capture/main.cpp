@@ -1,6 +1,8 @@
 // lamero-capture: frames from the FFT board into a file, without a window.
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,20 +10,16 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
 #include "capture/capture.h"
 #include "capture/options.h"
+#include "capture/stop.h"
 #include "sim/sim.h"
 
 namespace {
-
-volatile std::sig_atomic_t Stop = 0;
-
-extern "C" void OnInterrupt(int) {
-    Stop = 1;
-}
 
 bool IsTerminal(std::FILE* stream) {
 #if defined(_WIN32)
@@ -31,9 +29,25 @@ bool IsTerminal(std::FILE* stream) {
 #endif
 }
 
-}  // namespace
+// Ctrl-C, SIGTERM (kill, a service stopping) and SIGHUP (a closed terminal, a cron
+// timeout) end the run after the frame in progress, with a complete file. The handler
+// goes back to the default at its first call, so a second signal ends the program at
+// once. Interrupted calls start again: a write to a slow pipe is not cut short.
+void CatchStopSignals() {
+#if defined(_WIN32)
+    // Windows resets a handler to the default before calling it.
+    std::signal(SIGINT, RequestCaptureStop);
+    std::signal(SIGTERM, RequestCaptureStop);
+#else
+    struct sigaction action = {};
+    action.sa_handler = RequestCaptureStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+#endif
+}
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     CaptureOptions options;
     std::string text;
@@ -51,8 +65,23 @@ int main(int argc, char** argv) {
     // The same bytes as on any other system: no line-end translation on the way out.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    // Ctrl-C ends the run after the frame in progress, with a complete file.
-    std::signal(SIGINT, OnInterrupt);
+    CatchStopSignals();
     sim::RealClock clock;
-    return RunCapture(options, {stdout, stderr, IsTerminal(stderr), &Stop}, clock);
+    return RunCapture(options, {stdout, stderr, IsTerminal(stderr)}, clock);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever goes wrong ends as one line and status 1, never as an abort.
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("lamero-capture: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lamero-capture: %s\n", error.what());
+    } catch (...) {
+        std::fputs("lamero-capture: an unexpected failure\n", stderr);
+    }
+    return CaptureFailed;
 }

@@ -16,8 +16,10 @@ class StagedFile {
     // An open file that was never committed is removed.
     ~StagedFile();
 
-    // Creates the temporary file, the target's name with ".part" added, replacing a
-    // stale one of that name.
+    // Creates the temporary file in the target's folder: the target's name, a random
+    // part and ".part" (out.csv.k3Zq9a.part). It is always a new file, never a link or a
+    // file that was there, so another user of a shared folder cannot plant a link that
+    // has this user write through it; a name already taken is passed over.
     bool Open(const std::filesystem::path& target);
     bool IsOpen() const { return file_ != nullptr; }
     // Appends at the end of the file.
@@ -29,13 +31,14 @@ class StagedFile {
     // Closes and removes the temporary file.
     void Discard();
 
-    // The failed call and its reason, empty while nothing has failed.
+    // The failed call and the asked file's name with the reason, empty while nothing
+    // has failed.
     const std::string& Error() const { return error_; }
     const std::filesystem::path& Target() const { return target_; }
     const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
   private:
-    bool Fail(const char* what, const std::filesystem::path& path);
+    bool Fail(const char* what);
 
     std::FILE* file_ = nullptr;
     std::filesystem::path target_;

@@ -33,7 +33,7 @@ void BM_Capture(benchmark::State& state) {
     sim::InstantClock still;
     for (auto _ : state) {
         ResetPortForTest();
-        const int status = RunCapture(options, {sink, log, false, nullptr},
+        const int status = RunCapture(options, {sink, log, false},
                                       instant ? static_cast<sim::Clock&>(still) : real);
         if (status != CaptureDone) state.SkipWithError("the capture failed");
     }

@@ -1,11 +1,14 @@
 // The spectrum's analysis features in the window, on the simulated board: the menu and
 // its shortcuts, peak hold, averaging, freeze, single shot, the level label, export,
 // recording and the waterfall.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -379,7 +382,7 @@ TEST_F(FeaturesTest, CsvPngAndClipboardCarryTheShownFrameAndImage) {
     EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("エラー"));
     EXPECT_EQ(toolkit.boxes[0].text,
               QStringLiteral("ファイルを保存できませんでした\ncannot create ") +
-                  Path("missing/frame.csv.part") + QStringLiteral(": No such file or directory"));
+                  Path("missing/frame.csv") + QStringLiteral(": No such file or directory"));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
@@ -402,6 +405,18 @@ TEST_F(FeaturesTest, CsvWithEveryFeatureOffHasTheCaptureColumnsOnly) {
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), CsvHeader({}));
 }
 
+// The recording's temporary files in dir: "run.npy.", six letters or digits, ".part".
+int TemporaryFiles(const std::filesystem::path& dir, const std::string& target) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == target.size() + 12 && name.starts_with(target + ".") &&
+            name.ends_with(".part"))
+            ++count;
+    }
+    return count;
+}
+
 TEST_F(FeaturesTest, RecordingTakesEveryFrameOfTheRunIntoTheNpyFile) {
     AttachBoard("xcf");
     ClickItem(form->RadioGroup3, Sine);
@@ -413,12 +428,12 @@ TEST_F(FeaturesTest, RecordingTakesEveryFrameOfTheRunIntoTheNpyFile) {
 
     const auto frames = Passes(4, [&](int) {
         EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("記録中: run.npy"));
-        EXPECT_TRUE(std::filesystem::exists(dir / "run.npy.part"));
+        EXPECT_EQ(TemporaryFiles(dir, "run.npy"), 1);
     });
     EXPECT_FALSE(features->RecordAction->isChecked());
     EXPECT_TRUE(features->MarkerText().isEmpty());
     EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("記録しました: run.npy (4フレーム)"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "run.npy.part"));
+    EXPECT_EQ(TemporaryFiles(dir, "run.npy"), 0);
 
     const std::string bytes = ReadAll(dir / "run.npy");
     ASSERT_EQ(bytes.size(), NpyHeaderSize + 4 * 1024);
@@ -457,17 +472,23 @@ TEST_F(FeaturesTest, ARecordingThatCannotBeCreatedSaysWhyAndDoesNotRecord) {
 
 TEST_F(FeaturesTest, ARecordingThatFailsMidRunStopsWithTheReasonAndTheRunGoesOn) {
     AttachBoard("xcf");
-    // Every write to /dev/full fails with ENOSPC; the recording's temporary file is a
-    // link to it.
-    std::filesystem::create_symlink("/dev/full", dir / "full.npy.part");
+    // Past a file size limit every write fails with EFBIG, as with a full disk (SIGXFSZ,
+    // which would end the process, is ignored meanwhile). The limit is below one block of
+    // stdio's buffer, so the first write that reaches the file fails.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2048, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
     toolkit.saveFileName = Path("full.npy");
     features->RecordAction->trigger();
     Passes(20);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
     ASSERT_EQ(toolkit.boxes.size(), 1u);
     EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("エラー"));
     EXPECT_EQ(toolkit.boxes[0].text, QStringLiteral("記録を中止しました\ncannot write ") +
-                                         Path("full.npy.part") +
-                                         QStringLiteral(": No space left on device"));
+                                         Path("full.npy") + QStringLiteral(": File too large"));
     EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("20"));
     EXPECT_EQ(form->StatusBar1->PanelText(2), QStringLiteral("記録を中止しました"));
     EXPECT_FALSE(features->RecordAction->isChecked());

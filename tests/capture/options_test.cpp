@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "record/npy.h"
 
 namespace {
 
@@ -112,5 +119,84 @@ TEST(CaptureOptionsTest, HelpShowsTheExamplesAndTheModels) {
     ASSERT_EQ(Parse({"--version"}, o, text), CaptureCommand::Exit);
     EXPECT_EQ(text.rfind("lamero-capture ", 0), 0u);
 }
+
+#if !defined(_WIN32)
+// The Python example after "python3 - <<'EOF'" in text, up to its EOF line, unindented.
+std::string ExampleScript(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line, script;
+    bool in = false;
+    std::size_t indent = 0;
+    while (std::getline(lines, line)) {
+        if (!in) {
+            if (line.find("python3 - <<'EOF'") != std::string::npos) {
+                in = true;
+                indent = line.find_first_not_of(' ');
+            }
+            continue;
+        }
+        if (line.find_first_not_of(' ') != std::string::npos &&
+            line.substr(line.find_first_not_of(' ')) == "EOF")
+            return script;
+        script += line.substr(std::min(indent, line.size())) + "\n";
+    }
+    return {};
+}
+
+TEST(CaptureOptionsTest, TheExampleSpectrumIsTheMeanPowerInDb) {
+    // The example of the help and the README, run as written on two frames of different
+    // power, with a stand-in for matplotlib that keeps what is plotted. The mean of the
+    // powers in dB is not the mean of the dB values: bin k is (k + 1) x 100 in frame 0
+    // and (k + 1) x 10 in frame 1.
+    const auto dir = std::filesystem::temp_directory_path() / "lamero-capture-example";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "stub" / "matplotlib");
+    std::ofstream(dir / "stub" / "matplotlib" / "__init__.py") << "def use(name): pass\n";
+    std::ofstream(dir / "stub" / "matplotlib" / "pyplot.py")
+        << "import numpy as np\n"
+           "def plot(x, y): np.savetxt('plotted.txt', np.column_stack([x, y]))\n"
+           "def xlabel(text): pass\n"
+           "def ylabel(text): pass\n"
+           "def savefig(path): pass\n";
+    {
+        std::ofstream npy(dir / "adc.npy", std::ios::binary);
+        const auto header = NpyHeader(2);
+        npy.write(header.data(), header.size());
+        for (int n = 0; n < 2; ++n) {
+            for (int k = 0; k < 256; ++k) {
+                const int re = (k + 1) * (n == 0 ? 100 : 10);
+                const char bytes[4] = {static_cast<char>(re & 0xFF), static_cast<char>(re >> 8), 0,
+                                       0};
+                npy.write(bytes, 4);
+            }
+        }
+    }
+    CaptureOptions o;
+    std::string help;
+    ASSERT_EQ(Parse({"--help"}, o, help), CaptureCommand::Exit);
+    std::ifstream readmeFile(std::filesystem::path(LAMERO_SOURCE_DIR) / "README.md");
+    const std::string readme{std::istreambuf_iterator<char>(readmeFile), {}};
+    for (const auto& [where, text] : {std::pair{"--help", help}, std::pair{"README", readme}}) {
+        SCOPED_TRACE(where);
+        const std::string script = ExampleScript(text);
+        ASSERT_NE(script.find("np.load('adc.npy')"), std::string::npos) << script;
+        std::ofstream(dir / "example.py") << script;
+        std::filesystem::remove(dir / "plotted.txt");
+        const std::string command = "cd '" + dir.string() + "' && PYTHONPATH='" +
+                                    (dir / "stub").string() + "' " + LAMERO_PYTHON + " example.py";
+        ASSERT_EQ(std::system(command.c_str()), 0) << script;
+        std::ifstream plotted(dir / "plotted.txt");
+        for (int k = 0; k < 256; ++k) {
+            double hz = 0, db = 0;
+            ASSERT_TRUE(plotted >> hz >> db) << k;
+            EXPECT_DOUBLE_EQ(hz, k * 50000.0 / 512);
+            const double a = (k + 1) * 100.0, b = (k + 1) * 10.0;
+            const double meanPower = (a * a + b * b) / 2 / (1 << 30);
+            EXPECT_NEAR(db, 10 * std::log10(meanPower + 1e-12), 1e-9) << "bin " << k;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace

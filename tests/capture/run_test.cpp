@@ -9,11 +9,14 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -23,6 +26,7 @@
 #include "board/board.h"
 #include "board/board_testing.h"
 #include "capture/capture.h"
+#include "capture/stop.h"
 #include "dsp/tables.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag_testing.h"
@@ -33,14 +37,16 @@
 namespace {
 
 // The board's time moves 1 us per port access; BoardWaitDone's bound reads the same time.
-// A Ctrl-C arrives at the chosen reading of that bound, inside a pass's wait.
+// A Ctrl-C arrives at the chosen reading of that bound, inside a pass's wait, and
+// AtReading runs there.
 sim::SteppedClock* Stepped = nullptr;
 int Readings = 0;
 int InterruptAtReading = -1;
-volatile std::sig_atomic_t Interrupt = 0;
+std::function<void(int)> AtReading;
 
 std::int64_t TestNow() {
-    if (++Readings == InterruptAtReading) Interrupt = 1;
+    if (++Readings == InterruptAtReading) RequestCaptureStop(SIGINT);
+    if (AtReading) AtReading(Readings);
     return Stepped->NowNs();
 }
 
@@ -50,6 +56,14 @@ std::string ReadAll(std::FILE* f) {
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
     return text;
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -68,7 +82,8 @@ class CaptureRunTest : public ::testing::Test {
         Stepped = &clock_;
         Readings = 0;
         InterruptAtReading = -1;
-        Interrupt = 0;
+        AtReading = nullptr;
+        ClearCaptureStop();
         SetBoardClock(TestNow);
         dir_ = std::filesystem::temp_directory_path() /
                ("lamero-capture-test-" +
@@ -85,6 +100,8 @@ class CaptureRunTest : public ::testing::Test {
         std::filesystem::remove_all(dir_);
         ResetPortForTest();
         ResetBoardForTest();
+        ClearCaptureStop();
+        AtReading = nullptr;
         Stepped = nullptr;
     }
 
@@ -93,7 +110,7 @@ class CaptureRunTest : public ::testing::Test {
         CaptureOptions options;
         std::string text;
         EXPECT_EQ(ParseCaptureOptions(args, options, text), CaptureCommand::Run) << text;
-        return RunCapture(options, {out_, err_, false, &Interrupt}, clock_);
+        return RunCapture(options, {out_, err_, false}, clock_);
     }
 
     // The result frame the board gives for test waveform source, frame n, rectangular
@@ -123,6 +140,7 @@ class CaptureRunTest : public ::testing::Test {
         const std::string shape = "'shape': (" + std::to_string(frames) + ", 256, 2)";
         EXPECT_NE(bytes.find(shape), std::string::npos) << bytes.substr(0, 128);
         EXPECT_EQ(bytes.size(), 128u + 1024u * frames);
+        if (bytes.size() < 128) return {};
         std::vector<std::int16_t> words((bytes.size() - 128) / 2);
         std::memcpy(words.data(), bytes.data() + 128, words.size() * 2);
         return words;
@@ -192,6 +210,14 @@ TEST_F(CaptureRunTest, CsvAndRawCarryTheSameWordsAsNpy) {
         EXPECT_DOUBLE_EQ(hz, bin * 50000.0 / 512.0);
         EXPECT_EQ(re, words[2 * rows]);
         EXPECT_EQ(im, words[2 * rows + 1]);
+        // The level as the plot gives it: 10 log10((re^2 + im^2) / 2^30), -inf for none.
+        const double level = std::strtod(db, nullptr);
+        if (re == 0 && im == 0) {
+            EXPECT_STREQ(db, "-inf") << line;
+        } else {
+            const long double power = static_cast<long double>(re * re + im * im) / (1LL << 30);
+            EXPECT_NEAR(level, static_cast<double>(10 * std::log10(power)), 1e-9) << line;
+        }
         ++rows;
     }
     EXPECT_EQ(rows, 512);
@@ -217,7 +243,7 @@ TEST_F(CaptureRunTest, CtrlCEndsAfterTheFrameInProgressWithACompleteFile) {
               std::string::npos);
 }
 
-TEST_F(CaptureRunTest, AFailureLeavesNoFileAndSaysWhyInBothLanguages) {
+TEST_F(CaptureRunTest, AFailureBeforeAnyFrameLeavesNoFileAndSaysWhyInBothLanguages) {
     struct Case {
         const char* model;
         const char* says;
@@ -226,10 +252,6 @@ TEST_F(CaptureRunTest, AFailureLeavesNoFileAndSaysWhyInBothLanguages) {
         {"hang",
          "lamero-capture: the FPGA never reported the transform done "
          "(FPGAからFFT完了の応答がありません)\n"},
-        {"unplug:2",
-         "lamero-capture: the board stopped answering: no device found: check the target "
-         "board's wiring and power "
-         "(デバイスが見つかりません: ターゲットボードの配線と電源を確認してください)\n"},
         {"empty",
          "lamero-capture: no device found: check the target board's wiring and power "
          "(デバイスが見つかりません: ターゲットボードの配線と電源を確認してください)\n"},
@@ -283,10 +305,176 @@ TEST_F(CaptureRunTest, ADeviceOrPipeIsWrittenInPlaceNeverReplaced) {
 }
 #endif
 
-TEST_F(CaptureRunTest, AnUnwritableFileIsAFailure) {
-    EXPECT_EQ(Run({"--simulate", "--source", "sine", "-o", (dir_ / "no" / "such.csv").string()}),
+TEST_F(CaptureRunTest, ABoardLostMidRunKeepsTheFramesTakenAndStillFails) {
+    // The board goes after two transforms: the file holds those two, complete, under the
+    // asked name (or on standard output, a file here), and the run fails all the same.
+    const std::string failure =
+        "lamero-capture: the board stopped answering: no device found: check the target "
+        "board's wiring and power "
+        "(デバイスが見つかりません: ターゲットボードの配線と電源を確認してください)\n";
+    const auto file = dir_ / "kept.npy";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "-o" : "standard output");
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        std::vector<std::string> args{
+            "--simulate=unplug:2", "--source", "sine", "--frames", "100", "--format", "npy"};
+        if (named) args.insert(args.end(), {"-o", file.string()});
+        EXPECT_EQ(Run(args), CaptureFailed);
+        const std::vector<std::int16_t> words = NpyWords(named ? ReadFile(file) : ReadAll(out_), 2);
+        ASSERT_EQ(words.size(), 1024u);
+        EXPECT_EQ(std::vector<std::int16_t>(words.begin(), words.begin() + 512), Expected(Sine, 0));
+        EXPECT_EQ(std::vector<std::int16_t>(words.begin() + 512, words.end()), Expected(Sine, 1));
+        const std::string err = ReadAll(err_);
+        EXPECT_NE(
+            err.find(failure + "lamero-capture: " + (named ? file.string() : "standard output") +
+                     " holds the 2 frames taken\n"),
+            std::string::npos)
+            << err;
+    }
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"kept.npy"});
+}
+
+TEST_F(CaptureRunTest, AnOutputThatCannotBeCreatedIsRefusedBeforeTheBoardIsOpened) {
+    std::ofstream(dir_ / "plain") << "a file, not a folder";
+    struct Case {
+        std::filesystem::path file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir_ / "no" / "such.csv", "No such file or directory"},
+#if defined(_WIN32)
+        {dir_ / "plain" / "such.csv", "No such file or directory"},
+#else
+        {dir_ / "plain" / "such.csv", "Not a directory"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        EXPECT_EQ(Run({"--simulate", "--source", "sine", "-o", c.file.string()}), CaptureFailed);
+        // No "board found" line: the board was never opened.
+        EXPECT_EQ(ReadAll(err_),
+                  "lamero-capture: cannot create " + c.file.string() + ": " + c.reason + "\n");
+    }
+}
+
+TEST_F(CaptureRunTest, NpyToStandardOutputInAFileIsWrittenAsItComesAndCompletedInPlace) {
+    // Standard output sent to a file, after what the shell already wrote there: the
+    // frames reach the file as they are taken (nothing is held back), and the header,
+    // where the output began, gets its count at the end.
+    long sizeDuringThirdPass = -1;
+    ASSERT_EQ(Run({"--simulate", "--source", "sine", "--frames", "1"}), CaptureDone);
+    const int readingsPerPass = Readings;
+    Readings = 0;
+    std::fclose(out_);
+    out_ = std::tmpfile();
+    std::fputs("before", out_);
+    AtReading = [&](int reading) {
+        if (reading != 2 * readingsPerPass + 1) return;
+        std::fflush(out_);
+        std::fseek(out_, 0, SEEK_END);
+        sizeDuringThirdPass = std::ftell(out_);
+    };
+    ASSERT_EQ(Run({"--simulate", "--source", "sine", "--frames", "4", "--format", "npy"}),
+              CaptureDone);
+    EXPECT_EQ(sizeDuringThirdPass, 6 + 128 + 2 * 1024);
+    const std::string bytes = ReadAll(out_);
+    ASSERT_EQ(bytes.substr(0, 6), "before");
+    const std::vector<std::int16_t> words = NpyWords(bytes.substr(6), 4);
+    EXPECT_EQ(std::vector<std::int16_t>(words.end() - 512, words.end()), Expected(Sine, 3));
+}
+
+#if !defined(_WIN32)
+TEST_F(CaptureRunTest, NpyToAPipeCarriesTheCountAskedForAndIsRefusedWithoutOne) {
+    // A pipe, or a file opened for appending, cannot go back to its header: it gets the
+    // count of --frames first, and a run without one (--seconds) is refused before the
+    // board is opened. A run cut short leaves fewer frames than its header announces,
+    // and says so. The frames fit the pipe's buffer, so nothing needs to read meanwhile.
+    struct Case {
+        const char* output;
+        const char* amount;
+        int interruptInPass;  // 0: none
+        int status;
+        int frames;  // in the header and after it; -1: nothing written
+        int follow;  // frames after the header
+        const char* says;
+    };
+    const std::string refused =
+        "lamero-capture: npy to standard output needs --frames: its header carries the frame "
+        "count, and a pipe or device cannot go back to write it (use -o FILE, --frames N or "
+        "--format raw)\n";
+    const Case cases[] = {
+        {"pipe", "--frames=3", 0, CaptureDone, 3, 3, "lamero-capture: board found"},
+        {"pipe", "--frames=100", 3, CaptureStopped, 100, 3,
+         "lamero-capture: stopped after 3 frames; the npy header on standard output announces "
+         "100\n"},
+        {"pipe", "--seconds=0.001", 0, CaptureUsage, -1, 0, refused.c_str()},
+        {"append", "--frames=2", 0, CaptureDone, 2, 2, "lamero-capture: board found"},
+        {"append", "--seconds=0.001", 0, CaptureUsage, -1, 0, refused.c_str()},
+    };
+    ASSERT_EQ(Run({"--simulate", "--source", "am", "--frames", "1"}), CaptureDone);
+    const int readingsPerPass = Readings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.amount);
+        ClearCaptureStop();
+        Readings = 0;
+        InterruptAtReading =
+            c.interruptInPass > 0 ? (c.interruptInPass - 1) * readingsPerPass + 1 : -1;
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        std::fclose(out_);
+        int fds[2] = {-1, -1};
+        const auto appended = dir_ / "appended.npy";
+        if (std::string(c.output) == "pipe") {
+            ASSERT_EQ(pipe(fds), 0);
+            out_ = fdopen(fds[1], "wb");
+        } else {
+            std::ofstream(appended, std::ios::binary) << "before";
+            out_ = std::fopen(appended.c_str(), "ab");
+        }
+        ASSERT_NE(out_, nullptr);
+        EXPECT_EQ(Run({"--simulate", "--source", "am", "--format", "npy", c.amount}), c.status);
+        std::fclose(out_);
+        std::string bytes;
+        if (fds[0] >= 0) {
+            char buffer[4096];
+            for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+            close(fds[0]);
+        } else {
+            bytes = ReadFile(appended);
+            ASSERT_EQ(bytes.substr(0, 6), "before");
+            bytes.erase(0, 6);
+        }
+        out_ = std::tmpfile();
+        const std::string err = ReadAll(err_);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        if (c.frames < 0) {
+            EXPECT_EQ(bytes, "");
+            EXPECT_EQ(err.find("board found"), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_GE(bytes.size(), 128u);
+        const std::string shape = "'shape': (" + std::to_string(c.frames) + ", 256, 2)";
+        EXPECT_NE(bytes.substr(0, 128).find(shape), std::string::npos) << bytes.substr(0, 128);
+        ASSERT_EQ(bytes.size(), 128u + 1024u * c.follow);
+        for (int n = 0; n < c.follow; ++n) {
+            std::vector<std::int16_t> frame(512);
+            std::memcpy(frame.data(), bytes.data() + 128 + 1024 * n, 1024);
+            EXPECT_EQ(frame, Expected(Am, n)) << n;
+        }
+    }
+}
+#endif
+
+TEST_F(CaptureRunTest, AnIpv6CableAddressIsWrittenInBrackets) {
+    // Port 1 on the loopback: refused at once (or no IPv6 at all), either way a cable
+    // failure that names the address.
+    EXPECT_EQ(Run({"--cable", "xvc://[::1]:1", "-o", (dir_ / "never.csv").string()}),
               CaptureFailed);
-    EXPECT_NE(ReadAll(err_).find("cannot create"), std::string::npos);
+    EXPECT_EQ(ReadAll(err_).rfind("lamero-capture: XVC cable [::1]:1: ", 0), 0u) << ReadAll(err_);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
 }
 
 }  // namespace
