@@ -17,6 +17,7 @@
 #include "capture/capture.h"
 #include "capture/options.h"
 #include "capture/stop.h"
+#include "jtag/cable.h"
 #include "sim/sim.h"
 
 namespace {
@@ -66,6 +67,9 @@ int Main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     CatchStopSignals();
+    // A network wait (a stalled XVC server) gives up as soon as a stop is asked for, so
+    // that Ctrl-C ends the run at once and keeps the frames taken.
+    SetCableStopCheck(CaptureStopRequested);
     sim::RealClock clock;
     return RunCapture(options, {stdout, stderr, IsTerminal(stderr)}, clock);
 }
