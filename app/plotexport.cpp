@@ -48,10 +48,9 @@ void PlotFeatures::SaveCsv() {
         peakDb[k] = PowerDb(shownPeak_[k]);
         averageDb[k] = PowerDb(shownAverage_[k]);
     }
-    CsvWriter writer;
-    const bool saved =
-        writer.Open(FilePath(path), {.peak = shownWithPeak_, .average = shownWithAverage_}) &&
-        writer.AppendFrame(shownIndex_, shownRate_, shown_, peakDb, averageDb) && writer.Finish();
+    CsvSink writer(shownRate_, {.peak = shownWithPeak_, .average = shownWithAverage_});
+    const bool saved = writer.OpenFile(FilePath(path)) && writer.Start() &&
+                       writer.Append({shown_, shownIndex_, peakDb, averageDb}) && writer.Finish();
     if (!saved) {
         writer.Abort();
         ShowError(QStringLiteral("ファイルを保存できませんでした"), writer.Error());
@@ -97,7 +96,8 @@ void PlotFeatures::Record(bool on) {
 
 void PlotFeatures::OpenRecording() {
     recordArmed_ = false;
-    if (!recorder_.Open(FilePath(recordPath_))) {
+    if (!recorder_.OpenFile(FilePath(recordPath_)) || !recorder_.Start()) {
+        recorder_.Abort();
         RecordAction->setChecked(false);
         UpdateMarkers();
         ShowError(QStringLiteral("記録を始められませんでした"), recorder_.Error());

@@ -82,7 +82,7 @@ void PlotFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameInde
     if (peakOn_) peak_.Add(frame, seconds);
     if (waterfallOn_) waterfall_->AddRow(averaging ? average_->Powers() : FramePowers(frame));
     if (recorder_.IsOpen()) {
-        if (!recorder_.Append(frame)) {
+        if (!recorder_.Append({frame, frameIndex})) {
             StopRecordingWithError(recorder_.Error());
         } else if (form_.StatusBar1->PanelText(2) != recordingText_) {
             form_.StatusBar1->SetPanelText(2, recordingText_);

@@ -128,7 +128,7 @@ class PlotFeatures : public QObject {
     double framePowers_[256] = {};
     QPoint lastMouse_{-1, -1};
 
-    NpyWriter recorder_;
+    NpySink recorder_;
     QString recordPath_;
     // Panel 2 while recording: made once, so a pass compares without allocating.
     QString recordingText_;

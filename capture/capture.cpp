@@ -210,12 +210,9 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     }
 
     std::int32_t bitReverse[512];
-    MakeBitReverseTable(bitReverse);
     CoefficientImage image;
-    MakeTwiddleTable(image.Twiddle);
     bool windowDirty = false;
-    // Sets windowDirty: the first pass writes the coefficient image.
-    MakeWindowTable(options.windowKind, image.Window, windowDirty);
+    MakeRunTables(options.windowKind, bitReverse, image, windowDirty);
 
     ProgressBar progress(io.err, io.progress, options);
     PassFrames frames;

@@ -1,23 +1,18 @@
-// Where lamero-capture puts its frames: a file written under a temporary name and renamed
-// when complete, or standard output. The same bytes either way, and memory stays flat:
-// every frame goes out as it comes.
+// Where lamero-capture puts its frames: the sink of the asked format, to a file written
+// under a temporary name and renamed when complete, or to a stream. The same bytes either
+// way, and memory stays flat: every frame goes out as it comes.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "capture/options.h"
-#include "record/staged_file.h"
+#include "record/frame_sink.h"
 
 class FrameOutput {
   public:
-    FrameOutput() = default;
-    FrameOutput(const FrameOutput&) = delete;
-    FrameOutput& operator=(const FrameOutput&) = delete;
-    ~FrameOutput() { CloseOpened(); }
-
     // path empty: stream (standard output). A path that names something other than a
     // regular file (/dev/null, a pipe) is written directly, as a stream: renaming a
     // finished file over it would replace the device. A stream that is a regular file
@@ -38,7 +33,7 @@ class FrameOutput {
     // Leaves no file under the asked name, and nothing partial where it was asked.
     void Abort();
 
-    std::int64_t Frames() const { return frames_; }
+    std::int64_t Frames() const;
     // The npy refusal of Open: a stream that cannot go back, and no count up front.
     bool NeedsFrameCount() const { return needsFrameCount_; }
     // The file's name, or "standard output".
@@ -47,30 +42,13 @@ class FrameOutput {
     // early): the count it announced; 0 otherwise.
     std::int64_t ShortOf() const;
     // What failed, in English, with the system's reason.
-    const std::string& Error() const { return error_; }
+    const std::string& Error() const;
 
   private:
-    enum class Kind {
-        File,     // a regular file, staged under a temporary name
-        InPlace,  // standard output, a regular file: written where it stands
-        Stream,   // a pipe, a device, a terminal, a file opened for appending
-    };
-
-    bool Write(const void* data, std::size_t bytes);
-    bool Flush();
-    bool CloseOpened();
-
     FrameFormat format_ = FrameFormat::Csv;
-    Kind kind_ = Kind::Stream;
     std::string path_;
-    std::int32_t sampleRate_ = 0;
     std::int64_t frameCount_ = 0;
-    StagedFile file_;
-    std::FILE* stream_ = nullptr;  // InPlace or Stream
-    std::FILE* opened_ = nullptr;  // the stream when this opened it (a device or pipe)
-    std::int64_t start_ = 0;       // InPlace: where the header goes
-    std::vector<char> rows_;       // one frame's CSV rows or raw words
-    std::int64_t frames_ = 0;
+    std::unique_ptr<FrameSink> sink_;
     bool needsFrameCount_ = false;
-    std::string error_;
+    std::string error_;  // a failure before the sink is open
 };

@@ -81,6 +81,13 @@ void MakeWindowTable(int windowKind, std::int16_t (&window)[512], bool& windowDi
     windowDirty = true;
 }
 
+void MakeRunTables(int windowKind, std::int32_t (&bitReverse)[512], CoefficientImage& image,
+                   bool& windowDirty) {
+    MakeBitReverseTable(bitReverse);
+    MakeTwiddleTable(image.Twiddle);
+    MakeWindowTable(windowKind, image.Window, windowDirty);
+}
+
 void MakeTwiddleTableInDouble(std::int16_t (&twiddle)[512]) {
     BuildTwiddle<double>(twiddle);
 }

@@ -22,3 +22,9 @@ void MakeTwiddleTable(std::int16_t (&twiddle)[512]);
 // Builds the window for windowKind (the window group's selection); an index outside
 // 0..3 leaves the table as it is. Sets windowDirty in every case.
 void MakeWindowTable(int windowKind, std::int16_t (&window)[512], bool& windowDirty);
+
+// The tables a run starts from: the bit-reverse table, the twiddle table and the window
+// for windowKind in the coefficient image. Sets windowDirty, so the first pass writes the
+// image to the board.
+void MakeRunTables(int windowKind, std::int32_t (&bitReverse)[512], CoefficientImage& image,
+                   bool& windowDirty);

@@ -2,6 +2,7 @@
 
 #include "jtag/cable.h"
 #include "jtag/jtag_testing.h"
+#include "jtag/tap_walk.h"
 #include "jtag/tcp_link.h"
 #include "port/port.h"
 #include "port/port_access.h"
@@ -38,41 +39,33 @@ inline void Pulse() {
 
 void ParallelGoIdle();
 
-// Run-Test/Idle -> Select-DR-Scan [-> Select-IR-Scan] -> Capture -> Shift, the bits,
-// Exit1 -> Update -> Run-Test/Idle. TDO is sampled with TCK low, after TDI is set and
-// before the rising edge that shifts the bit.
+// Every clock outside Shift-xR writes TMS, then pulses TCK. In Shift-xR TMS is written
+// only for the last bit, and TDO is sampled with TCK low, after TDI is set and before the
+// rising edge that shifts the bit.
 void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count) {
     // No bits to shift: Shift-xR could not be left on a last bit, so no TAP movement.
     if (count <= 0) return;
     if (!TapIdle) ParallelGoIdle();
-    SetTms(1);
-    Pulse();
     TapIdle = false;
-    if (instruction) {
-        SetTms(1);
-        Pulse();
-    }
-    SetTms(0);
-    Pulse();
-    SetTms(0);
-    Pulse();
-    for (int i = 0; i < count; ++i) {
-        if (i == count - 1) SetTms(1);  // the last clock leaves Shift for Exit1
-        SetTdi(bits[i]);
-        captured[i] = static_cast<std::uint8_t>(ReadTdo());
-        Pulse();
-    }
-    SetTms(1);
-    Pulse();
-    SetTms(0);
-    Pulse();
+    WalkTapScan(
+        instruction, count,
+        [](bool tms) {
+            SetTms(tms ? 1 : 0);
+            Pulse();
+        },
+        [bits, captured](int i, bool last) {
+            if (last) SetTms(1);
+            SetTdi(bits[i]);
+            captured[i] = static_cast<std::uint8_t>(ReadTdo());
+            Pulse();
+        });
     TapIdle = true;
 }
 
 void ParallelReset() {
-    // Five clocks with TMS high reach Test-Logic-Reset from any state.
+    // TMS is written once and held high for the reset's clocks.
     SetTms(1);
-    for (int i = 0; i < 5; ++i) PulseTck();
+    for (int i = 0; i < TapResetClocks; ++i) PulseTck();
     TapIdle = false;
 }
 

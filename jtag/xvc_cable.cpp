@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "jtag/tap_walk.h"
+
 namespace {
 
 constexpr char InfoPrefix[] = "xvcServer_v1.";
@@ -227,14 +229,14 @@ void XvcCable::CloseMessage() {
 
 void XvcCable::Reset() {
     if (failure_ != XvcFailure::None) return;
-    Reserve(5);
-    for (int i = 0; i < 5; ++i) Clock(true, false);
+    Reserve(TapResetClocks);
+    for (int i = 0; i < TapResetClocks; ++i) Clock(true, false);
     tapIdle_ = false;
 }
 
 void XvcCable::GoIdle() {
     if (failure_ != XvcFailure::None) return;
-    Reserve(6);
+    Reserve(TapGoIdleClocks);
     Reset();
     Clock(false, false);
     tapIdle_ = true;
@@ -247,22 +249,19 @@ void XvcCable::Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* ca
     // The whole scan goes into one message where it fits in one, from Run-Test/Idle (or
     // Test-Logic-Reset) through Select-DR-Scan [Select-IR-Scan], Capture, Shift, Exit1 and
     // Update back to Run-Test/Idle.
-    Reserve((tapIdle_ ? 0 : 6) + count + (instruction ? 6 : 5));
+    Reserve((tapIdle_ ? 0 : TapGoIdleClocks) + TapScanClocks(instruction, count));
     if (!tapIdle_) GoIdle();
-    Clock(true, false);
-    if (instruction) Clock(true, false);
-    Clock(false, false);
-    Clock(false, false);
     // The TDO stream holds the message's bits after those of the closed messages, each
     // message padded to whole bytes: a scan split across messages is captured in pieces.
-    for (int i = 0; i < count; ++i) {
-        if (bits_ == vectorBytes_ * 8) CloseMessage();
-        if (i == 0 || bits_ == 0) pending_.push_back({captured + i, 0, replyBytes_ * 8 + bits_});
-        Clock(i == count - 1, bits[i] != 0);
-        ++pending_.back().count;
-    }
-    Clock(true, false);
-    Clock(false, false);
+    WalkTapScan(
+        instruction, count, [this](bool tms) { Clock(tms, false); },
+        [this, bits, captured](int i, bool last) {
+            if (bits_ == vectorBytes_ * 8) CloseMessage();
+            if (i == 0 || bits_ == 0)
+                pending_.push_back({captured + i, 0, replyBytes_ * 8 + bits_});
+            Clock(last, bits[i] != 0);
+            ++pending_.back().count;
+        });
     tapIdle_ = true;
 }
 

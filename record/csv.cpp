@@ -55,32 +55,25 @@ std::size_t FormatCsvRow(char* out, const CsvRow& row, CsvColumns columns) {
     return static_cast<std::size_t>(at - out);
 }
 
-bool CsvWriter::Open(const std::filesystem::path& target, CsvColumns columns) {
-    columns_ = columns;
-    if (!file_.Open(target)) return false;
-    const std::string header = CsvHeader(columns);
-    if (!file_.Write(header.data(), header.size())) {
-        file_.Discard();
-        return false;
-    }
-    return true;
+CsvSink::CsvSink(std::int32_t sampleRate, CsvColumns columns)
+    : sampleRate_(sampleRate), columns_(columns), rows_(256 * CsvRowCapacity) {}
+
+bool CsvSink::WriteHeader() {
+    const std::string header = CsvHeader(columns_);
+    return target_.Write(header.data(), header.size());
 }
 
-bool CsvWriter::AppendFrame(std::int64_t frame, std::int32_t sampleRate,
-                            const std::int16_t (&words)[512], const double* peakDb,
-                            const double* averageDb) {
-    // One frame's rows go to the file in one write.
-    char text[256 * CsvRowCapacity];
+bool CsvSink::WriteFrame(const SinkFrame& frame) {
     std::size_t length = 0;
     for (int k = 0; k < 256; ++k) {
-        const CsvRow row{frame,
+        const CsvRow row{frame.number,
                          k,
-                         sampleRate,
-                         words[2 * k],
-                         words[2 * k + 1],
-                         columns_.peak ? peakDb[k] : 0.0,
-                         columns_.average ? averageDb[k] : 0.0};
-        length += FormatCsvRow(text + length, row, columns_);
+                         sampleRate_,
+                         frame.words[2 * k],
+                         frame.words[2 * k + 1],
+                         columns_.peak ? frame.peakDb[k] : 0.0,
+                         columns_.average ? frame.averageDb[k] : 0.0};
+        length += FormatCsvRow(rows_.data() + length, row, columns_);
     }
-    return file_.Write(text, length);
+    return target_.Write(rows_.data(), length);
 }

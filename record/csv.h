@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "record/staged_file.h"
+#include "record/frame_sink.h"
 
 // The optional columns, after the level.
 struct CsvColumns {
@@ -38,23 +38,17 @@ struct CsvRow {
 // numbers are the shortest text that reads back to the same double, "-inf" for no power.
 std::size_t FormatCsvRow(char* out, const CsvRow& row, CsvColumns columns);
 
-class CsvWriter {
+// The header line, then 256 rows per frame; a frame's peakDb and averageDb are needed
+// where their column is on. sampleRate gives the frequencies.
+class CsvSink final : public FrameSink {
   public:
-    // Starts the temporary file with the header line.
-    bool Open(const std::filesystem::path& target, CsvColumns columns);
-    // Appends the 256 rows of a result frame; peakDb and averageDb (256 values each)
-    // are needed where their column is on.
-    bool AppendFrame(std::int64_t frame, std::int32_t sampleRate, const std::int16_t (&words)[512],
-                     const double* peakDb = nullptr, const double* averageDb = nullptr);
-    // Renames the finished file to the target.
-    bool Finish() { return file_.Commit(); }
-    // Removes the temporary file; the target is left as it was.
-    void Abort() { file_.Discard(); }
-
-    bool IsOpen() const { return file_.IsOpen(); }
-    const std::string& Error() const { return file_.Error(); }
+    explicit CsvSink(std::int32_t sampleRate, CsvColumns columns = {});
 
   private:
-    StagedFile file_;
+    bool WriteHeader() override;
+    bool WriteFrame(const SinkFrame& frame) override;
+
+    std::int32_t sampleRate_;
     CsvColumns columns_;
+    std::vector<char> rows_;  // one frame's rows, written at once
 };

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "record/raw.h"
+
 std::array<char, NpyHeaderSize> NpyHeader(std::uint64_t frames) {
     std::array<char, NpyHeaderSize> header;
     header.fill(' ');
@@ -25,35 +27,18 @@ std::array<char, NpyHeaderSize> NpyHeader(std::uint64_t frames) {
     return header;
 }
 
-bool NpyWriter::Open(const std::filesystem::path& target) {
-    frames_ = 0;
-    if (!file_.Open(target)) return false;
-    const auto header = NpyHeader(0);
-    if (!file_.Write(header.data(), header.size())) {
-        file_.Discard();
-        return false;
-    }
-    return true;
+bool NpySink::WriteHeader() {
+    const auto header = NpyHeader(CanGoBack() ? 0 : announced_);
+    return target_.Write(header.data(), header.size());
 }
 
-bool NpyWriter::Append(const std::int16_t (&frame)[512]) {
-    // Little-endian whatever the host's byte order.
-    unsigned char bytes[1024];
-    for (int i = 0; i < 512; ++i) {
-        const auto word = static_cast<std::uint16_t>(frame[i]);
-        bytes[2 * i] = static_cast<unsigned char>(word & 0xff);
-        bytes[2 * i + 1] = static_cast<unsigned char>(word >> 8);
-    }
-    if (!file_.Write(bytes, sizeof bytes)) return false;
-    ++frames_;
-    return true;
+bool NpySink::WriteFrame(const SinkFrame& frame) {
+    unsigned char bytes[RawFrameBytes];
+    PutRawFrame(frame.words, bytes);
+    return target_.Write(bytes, sizeof bytes);
 }
 
-bool NpyWriter::Finish() {
+bool NpySink::CompleteHeader() {
     const auto header = NpyHeader(frames_);
-    if (!file_.Overwrite(0, header.data(), header.size())) {
-        file_.Discard();
-        return false;
-    }
-    return file_.Commit();
+    return target_.Overwrite(0, header.data(), header.size());
 }

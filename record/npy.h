@@ -4,10 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <string>
 
-#include "record/staged_file.h"
+#include "record/frame_sink.h"
 
 // The header is padded to a fixed size, so the frame count can be written at the end
 // of a stream of frames without moving them.
@@ -17,23 +15,17 @@ inline constexpr std::size_t NpyHeaderSize = 128;
 // with spaces and ended by a newline.
 std::array<char, NpyHeaderSize> NpyHeader(std::uint64_t frames);
 
-class NpyWriter {
+// The header, then each frame's words as raw.h writes them. A target that can go back
+// gets a header for 0 frames and its count at Finish; one that cannot (a pipe) gets the
+// count announced up front.
+class NpySink final : public FrameSink {
   public:
-    // Starts the temporary file with a header for 0 frames.
-    bool Open(const std::filesystem::path& target);
-    // Appends one result frame: 512 words, (re, im) per bin.
-    bool Append(const std::int16_t (&frame)[512]);
-    // Writes the frame count into the header, then renames the file to the target.
-    bool Finish();
-    // Removes the temporary file; the target is left as it was.
-    void Abort() { file_.Discard(); }
-
-    bool IsOpen() const { return file_.IsOpen(); }
-    std::uint64_t Frames() const { return frames_; }
-    const std::string& Error() const { return file_.Error(); }
-    const std::filesystem::path& Target() const { return file_.Target(); }
+    explicit NpySink(std::uint64_t announced = 0) : announced_(announced) {}
 
   private:
-    StagedFile file_;
-    std::uint64_t frames_ = 0;
+    bool WriteHeader() override;
+    bool WriteFrame(const SinkFrame& frame) override;
+    bool CompleteHeader() override;
+
+    std::uint64_t announced_;
 };

@@ -17,6 +17,7 @@
 #include "board/board.h"
 #include "board/board_testing.h"
 #include "board/detect.h"
+#include "dsp/tables.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
 #include "jtag/jtag_testing.h"
@@ -239,11 +240,11 @@ void BM_PassBelowWindow(benchmark::State& state) {
         return;
     }
     std::int32_t bitReverse[512];
-    MakeBitReverseTable(bitReverse);
+    CoefficientImage image;
+    bool windowDirty = false;
+    MakeRunTables(Rectangular, bitReverse, image, windowDirty);
     Canvas canvas;
     DrawAxes(canvas, 100000);
-    CoefficientImage image = {};
-    bool windowDirty = false;
     PassFrames frames;
     std::int32_t n = 0;
 

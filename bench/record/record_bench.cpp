@@ -25,12 +25,13 @@ std::filesystem::path BenchFile(const char* name) {
 void BM_NpyAppend(benchmark::State& state) {
     std::int16_t frame[512];
     MakeFrame(frame);
-    NpyWriter writer;
-    if (!writer.Open(BenchFile("lamero-record-bench.npy"))) {
+    NpySink writer;
+    if (!writer.OpenFile(BenchFile("lamero-record-bench.npy")) || !writer.Start()) {
         state.SkipWithError(writer.Error().c_str());
         return;
     }
-    for (auto _ : state) writer.Append(frame);
+    std::int64_t n = 0;
+    for (auto _ : state) writer.Append({frame, n++});
     writer.Abort();
 }
 BENCHMARK(BM_NpyAppend)->Unit(benchmark::kMicrosecond);
@@ -38,13 +39,13 @@ BENCHMARK(BM_NpyAppend)->Unit(benchmark::kMicrosecond);
 void BM_CsvAppendFrame(benchmark::State& state) {
     std::int16_t frame[512];
     MakeFrame(frame);
-    CsvWriter writer;
-    if (!writer.Open(BenchFile("lamero-record-bench.csv"), {})) {
+    CsvSink writer(100000);
+    if (!writer.OpenFile(BenchFile("lamero-record-bench.csv")) || !writer.Start()) {
         state.SkipWithError(writer.Error().c_str());
         return;
     }
     std::int64_t n = 0;
-    for (auto _ : state) writer.AppendFrame(n++, 100000, frame);
+    for (auto _ : state) writer.Append({frame, n++});
     writer.Abort();
 }
 BENCHMARK(BM_CsvAppendFrame)->Unit(benchmark::kMicrosecond);

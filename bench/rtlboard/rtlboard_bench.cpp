@@ -88,11 +88,9 @@ void BM_LameroPassOverXvc(benchmark::State& state) {
         return;
     }
     std::int32_t bitReverse[512];
-    MakeBitReverseTable(bitReverse);
     CoefficientImage coef{};
-    MakeTwiddleTable(coef.Twiddle);
     bool dirty = false;
-    MakeWindowTable(Hanning, coef.Window, dirty);
+    MakeRunTables(Hanning, bitReverse, coef, dirty);
     // The window's own pass: the coefficients go with the first one, then as it runs.
     int rateItem = 0;
     while (RateCodeTable[rateItem] != state.range(0) && rateItem < 6) ++rateItem;

@@ -90,11 +90,9 @@ void Pass(benchmark::State& state, Source source) {
         return;
     }
     std::int32_t bitReverse[512];
-    MakeBitReverseTable(bitReverse);
     CoefficientImage image{};
-    MakeTwiddleTable(image.Twiddle);
     bool dirty = false;
-    MakeWindowTable(Rectangular, image.Window, dirty);
+    MakeRunTables(Rectangular, bitReverse, image, dirty);
     BoardWriteBlock(MEM_COEF, 0, 1024, image.Words());
     std::int16_t input[1024];
     std::int16_t result[512];

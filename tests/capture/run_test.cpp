@@ -117,11 +117,9 @@ class CaptureRunTest : public ::testing::Test {
     // window: the simulation's own transform of the frame.
     static std::vector<std::int16_t> Expected(int source, std::int32_t n) {
         std::int32_t bitReverse[512];
-        MakeBitReverseTable(bitReverse);
         CoefficientImage image;
-        MakeTwiddleTable(image.Twiddle);
         bool dirty = false;
-        MakeWindowTable(Rectangular, image.Window, dirty);
+        MakeRunTables(Rectangular, bitReverse, image, dirty);
         std::int16_t frame[1024];
         MakeTestFrame(source, bitReverse, frame, n);
         std::uint16_t in[1024], coef[1024], out[512];

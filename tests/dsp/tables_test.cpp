@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <numeric>
 #include <vector>
@@ -122,6 +123,21 @@ TEST(CoefficientImageTest, TwiddleThenWindowAsOneBlock) {
     const std::int16_t hanningStart[] = {0, 1, 4, 11};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(words[512 + i], hanningStart[i]) << "word " << 512 + i;
     EXPECT_EQ(words[512 + 256], 32767);
+}
+
+TEST(RunTablesTest, AreTheBitReverseTwiddleAndWindowTablesAndMarkTheImageForTheBoard) {
+    for (const int kind : {Rectangular, Hanning, Hamming, Gaussian}) {
+        std::int32_t bitReverse[512], expectedBitReverse[512];
+        CoefficientImage image{}, expected{};
+        bool dirty = false, ignored = false;
+        MakeRunTables(kind, bitReverse, image, dirty);
+        MakeBitReverseTable(expectedBitReverse);
+        MakeTwiddleTable(expected.Twiddle);
+        MakeWindowTable(kind, expected.Window, ignored);
+        EXPECT_TRUE(dirty) << kind;
+        EXPECT_TRUE(std::equal(bitReverse, bitReverse + 512, expectedBitReverse)) << kind;
+        EXPECT_TRUE(std::equal(image.Words(), image.Words() + 1024, expected.Words())) << kind;
+    }
 }
 
 // No entry of the tables depends on the precision: a double evaluation gives the same words.

@@ -68,8 +68,8 @@ TEST(CsvTest, TheLevelReadsBackToTheDoubleOfPowerDb) {
 
 TEST(CsvTest, FramesGoToTheFileAfterTheHeaderAndReadBackInNumpy) {
     TempDir dir;
-    CsvWriter writer;
-    ASSERT_TRUE(writer.Open(dir / "frames.csv", {.peak = true}));
+    CsvSink writer(20000, {.peak = true});
+    ASSERT_TRUE(writer.OpenFile(dir / "frames.csv") && writer.Start());
     std::int16_t words[512];
     double peak[256];
     for (int n = 0; n < 2; ++n) {
@@ -78,7 +78,7 @@ TEST(CsvTest, FramesGoToTheFileAfterTheHeaderAndReadBackInNumpy) {
             words[2 * k + 1] = 0;
             peak[k] = -k - n / 2.0;
         }
-        ASSERT_TRUE(writer.AppendFrame(n, 20000, words, peak));
+        ASSERT_TRUE(writer.Append({words, n, peak}));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "frames.csv"));
     ASSERT_TRUE(writer.Finish()) << writer.Error();

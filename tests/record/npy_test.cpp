@@ -39,12 +39,12 @@ TEST(NpyTest, HeaderIsVersionOneAlignedToSixtyFourBytes) {
 
 TEST(NpyTest, StreamedFramesReadBackWithTheirCountAndWords) {
     TempDir dir;
-    NpyWriter writer;
-    ASSERT_TRUE(writer.Open(dir / "run.npy")) << writer.Error();
+    NpySink writer;
+    ASSERT_TRUE(writer.OpenFile(dir / "run.npy") && writer.Start()) << writer.Error();
     std::int16_t frame[512];
     for (int n = 0; n < 3; ++n) {
         MakeFrame(n, frame);
-        ASSERT_TRUE(writer.Append(frame));
+        ASSERT_TRUE(writer.Append({frame, n}));
     }
     EXPECT_EQ(writer.Frames(), 3u);
     EXPECT_FALSE(std::filesystem::exists(dir / "run.npy"));
@@ -69,8 +69,8 @@ TEST(NpyTest, StreamedFramesReadBackWithTheirCountAndWords) {
 
 TEST(NpyTest, AnEmptyRunIsAValidArrayOfNoFrames) {
     TempDir dir;
-    NpyWriter writer;
-    ASSERT_TRUE(writer.Open(dir / "empty.npy"));
+    NpySink writer;
+    ASSERT_TRUE(writer.OpenFile(dir / "empty.npy") && writer.Start());
     ASSERT_TRUE(writer.Finish());
     const auto header = NpyHeader(0);
     EXPECT_EQ(ReadAll(dir / "empty.npy"), std::string(header.begin(), header.end()));
@@ -82,11 +82,11 @@ TEST(NpyTest, AnEmptyRunIsAValidArrayOfNoFrames) {
 
 TEST(NpyTest, AbortLeavesNoFile) {
     TempDir dir;
-    NpyWriter writer;
-    ASSERT_TRUE(writer.Open(dir / "run.npy"));
+    NpySink writer;
+    ASSERT_TRUE(writer.OpenFile(dir / "run.npy") && writer.Start());
     std::int16_t frame[512];
     MakeFrame(0, frame);
-    ASSERT_TRUE(writer.Append(frame));
+    ASSERT_TRUE(writer.Append({frame, 0}));
     writer.Abort();
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_TRUE(Listing(dir.Path()).empty());

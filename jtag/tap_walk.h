@@ -1,0 +1,29 @@
+// The TAP's walks as TMS levels, clock by clock, written once for every cable: each cable
+// says what one clock is on its wires (port writes, or a bit in a queued vector).
+#pragma once
+
+// Five clocks with TMS high reach Test-Logic-Reset from any state.
+inline constexpr int TapResetClocks = 5;
+// Test-Logic-Reset, then one clock with TMS low: Run-Test/Idle.
+inline constexpr int TapGoIdleClocks = TapResetClocks + 1;
+
+// The clocks of a complete scan of count bits from Run-Test/Idle back to it: Select-DR-Scan
+// [Select-IR-Scan], Capture, Shift, the bits (the last one leaves for Exit1), Update and
+// Run-Test/Idle.
+constexpr int TapScanClocks(bool instruction, int count) {
+    return (instruction ? 4 : 3) + count + 2;
+}
+
+// Walks a scan of count bits (count > 0) from Run-Test/Idle back to Run-Test/Idle.
+// step(tms) makes one clock with TMS at the given level outside Shift-xR; shift(i, tms)
+// makes the clock that shifts bit i, with TMS high on the last bit only.
+template <typename Step, typename Shift>
+inline void WalkTapScan(bool instruction, int count, Step&& step, Shift&& shift) {
+    step(true);                   // Select-DR-Scan
+    if (instruction) step(true);  // Select-IR-Scan
+    step(false);                  // Capture-xR
+    step(false);                  // Shift-xR
+    for (int i = 0; i < count; ++i) shift(i, i == count - 1);
+    step(true);   // Exit1-xR -> Update-xR
+    step(false);  // Run-Test/Idle
+}
