@@ -197,3 +197,13 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
     }
     return CommandLineOutcome::Run;
 }
+
+BoardDescription BoardOf(const CommandLine& options) {
+    BoardDescription board;
+    board.simulate = options.simulate;
+    board.model = options.model.toStdString();
+    board.xvcHost = options.xvcHost;
+    board.xvcPort = options.xvcPort;
+    board.parport = options.parport.toLocal8Bit().toStdString();
+    return board;
+}

@@ -19,7 +19,6 @@ constexpr const char* SourceNames[] = {"ad", "sine", "pwm", "triangle", "am", "f
 constexpr const char* RateNames[] = {"1k", "2k", "5k", "10k", "20k", "50k", "100k"};
 constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss"};
 constexpr const char* FormatNames[] = {"csv", "npy", "raw"};
-constexpr std::uint16_t PortBases[] = {0x378, 0x278, 0x3BC};
 
 template <std::size_t N>
 int IndexOf(const char* const (&names)[N], std::string_view value) {
