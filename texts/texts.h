@@ -27,13 +27,30 @@ enum class Text {
     TransformingTestWave,  // panel 2
     TransformingAd,        // panel 2
     NotDone,               // box and panel 2: the transform never finished
+    // The XVC cable; %1 is the server's address, %2 the highest TCK in MHz.
+    XvcConnected,        // panel 2
+    XvcNoCommunication,  // panel 2 after a failure
+    XvcUnreachable,      // box: the failure, by kind
+    XvcTimeout,
+    XvcStalled,
+    XvcClosed,
+    XvcMalformed,
+    XvcVectorTooSmall,
+    XvcTckTooFast,
+    XvcInterrupted,
 };
-inline constexpr int TextCount = static_cast<int>(Text::NotDone) + 1;
+inline constexpr int TextCount = static_cast<int>(Text::XvcInterrupted) + 1;
 
 // The window's text.
 const char* Japanese(Text text);
 // lamero-capture's text for the same.
 const char* English(Text text);
+
+// The text with %1 replaced by first and %2 by second.
+std::string Fill(const char* text, const std::string& first, const std::string& second = {});
+// The window's box for a failed XVC cable: what failed at address, and the cable's own
+// words (why) on a line of their own in brackets.
+std::string XvcFailureText(XvcFailure failure, const std::string& address, const std::string& why);
 
 // How the window shows a detection's outcome. Panel 0 shows chain once the chain is
 // recognised (also when a later step failed); then the box, and once it is dismissed

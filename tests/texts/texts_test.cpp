@@ -108,3 +108,30 @@ TEST(TextsTest, ReportShowsTheChainThenTheBoxThenTheStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextsTest, FillReplacesThePlaceholdersOfTheTextOnly) {
+    EXPECT_EQ(Fill(Japanese(Text::XvcConnected), "[::1]:2542"),
+              "XVCケーブル [::1]:2542 に接続しました");
+    // An address that holds a placeholder of its own is shown as it is.
+    EXPECT_EQ(Fill("%1 and %2", "%2", "x"), "%2 and x");
+}
+
+TEST(TextsTest, EveryCableFailureNamesTheServerAndTheReason) {
+    const XvcFailure failures[] = {XvcFailure::Unreachable, XvcFailure::Timeout,
+                                   XvcFailure::Stalled,     XvcFailure::Closed,
+                                   XvcFailure::Malformed,   XvcFailure::VectorTooSmall,
+                                   XvcFailure::TckTooFast,  XvcFailure::Interrupted};
+    std::set<std::string> seen;
+    for (const XvcFailure failure : failures) {
+        const std::string text = XvcFailureText(failure, "host:2542", "why");
+        SCOPED_TRACE(text);
+        EXPECT_EQ(text.find("%"), std::string::npos);
+        EXPECT_NE(text.find("XVCサーバ host:2542 "), std::string::npos);
+        EXPECT_TRUE(text.ends_with("\n(why)"));
+        EXPECT_TRUE(seen.insert(text).second);
+    }
+}
+
+}  // namespace
