@@ -13,7 +13,17 @@
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
 #include "port/port.h"
+#include "session/session.h"
+#include "texts/texts.h"
 #include "view/plot.h"
+
+namespace {
+
+QString Say(Text text) {
+    return QString::fromUtf8(Japanese(text));
+}
+
+}  // namespace
 
 void TForm1::Button1Click() {
     RadioGroup4->setEnabled(false);
@@ -34,7 +44,7 @@ void TForm1::EndRun() {
     Running = false;
     Features->RunEnded();
     // With an XVC cable there is no printer port to choose.
-    RadioGroup4->setEnabled(XvcHost.empty());
+    RadioGroup4->setEnabled(!Board.UsesXvc());
     ClosePortDriver();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
@@ -43,29 +53,26 @@ void TForm1::EndRun() {
 }
 
 void TForm1::UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
-    XvcHost = host;
-    XvcPort = port;
+    Board.xvcHost = host;
+    Board.xvcPort = port;
     XvcTrace = trace;
     RadioGroup4->setEnabled(false);
 }
 
 void TForm1::RunStarted() {
-    if (!XvcHost.empty()) return RunOnXvcCable();
-    Toolkit& toolkit = CurrentToolkit();
-
-    OpenParallelPort(PortBaseTable[RadioGroup4->ItemIndex()]);
-    TapReset();
-    if (!IsParallelPortOpen()) {
-        toolkit.ShowMessage(this, QStringLiteral("パラレルポートがオープンしていません"));
+    if (Board.UsesXvc()) return RunOnXvcCable();
+    Board.base = PortBases[RadioGroup4->ItemIndex()];
+    if (OpenBoard(Board) != Opened::Yes) {
+        CurrentToolkit().ShowMessage(this, Say(Text::PortNotOpen));
         return;
     }
-    SetPanel(2, QStringLiteral("パラレルポートをオープンしました"));
+    SetPanel(2, Say(Text::PortOpened));
     ProcessRunMessages();
     RunOnCable();
 }
 
 void TForm1::RunOnXvcCable() {
-    const QString address = XvcAddressText(XvcHost, XvcPort);
+    const QString address = XvcAddressText(Board.xvcHost, Board.xvcPort);
     if (Xvc != nullptr) {
         // A Start nested in a run (Stop and Start at one message-processing point):
         // the servers take one client at a time, so it borrows the connection of the run
@@ -107,11 +114,10 @@ void TForm1::RunOnXvcCable() {
 }
 
 bool TForm1::Reconnect() {
-    if (Xvc->Open(XvcHost, XvcPort) != XvcFailure::None) return false;
+    if (ConnectBoard(Board, *Xvc) != Opened::Yes) return false;
     // A new connection may reach a board that lost its memories since the last one (a
     // restarted server, a re-powered board): the next pass writes the image.
     WindowDirty = true;
-    TapReset();
     return true;
 }
 
@@ -134,10 +140,10 @@ bool TForm1::CableFailed() {
     Running = false;
     if (Xvc->failureShown) return true;
     Xvc->failureShown = true;
-    const QString address = XvcAddressText(XvcHost, XvcPort);
+    const QString address = XvcAddressText(Board.xvcHost, Board.xvcPort);
     SetPanel(2, XvcFailedPanelText(address));
     CurrentToolkit().MessageBox(this, XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
-                                QStringLiteral("エラー"));
+                                Say(Text::ErrorCaption));
     return true;
 }
 
@@ -145,14 +151,15 @@ void TForm1::RunOnCable() {
     // A box or a dialog held at the last message-processing point may have outlasted
     // the server's wait for an idle client: each step runs once more on a new
     // connection when the server dropped the old one before the step reached the board.
-    if (!DetectBoard(*this) && !(ReconnectedAfterIdle() && DetectBoard(*this))) {
+    const auto detect = [this] { return ReportDetection(DetectOpenBoard(), *this); };
+    if (!detect() && !(ReconnectedAfterIdle() && detect())) {
         // A board that failed the detection gets reconfigured or re-powered: its
         // memories are not to be trusted after that.
         BoardMayHaveLostItsImage();
         CableFailed();
         return;
     }
-    SetPanel(2, QStringLiteral("FPGAを認識しました"));
+    SetPanel(2, Say(Text::Recognised));
     ProcessRunMessages();
 
     if (!CoefficientsLoaded) {
@@ -167,7 +174,7 @@ void TForm1::RunOnCable() {
         }
         CoefficientsLoaded = true;
     }
-    SetPanel(2, QStringLiteral("準備完了"));
+    SetPanel(2, Say(Text::Ready));
     ProcessRunMessages();
 
     RadioGroup3Click();
@@ -201,11 +208,11 @@ bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
             // A design that never reports the transform done would otherwise hold the
             // window for good; the run ends here instead. It is likely re-powered or
             // reconfigured before the next Start.
-            const QString text = QStringLiteral("FPGAからFFT完了の応答がありません");
+            const QString text = Say(Text::NotDone);
             Running = false;
             BoardMayHaveLostItsImage();
             SetPanel(2, text);
-            toolkit.MessageBox(this, text, QStringLiteral("エラー"));
+            toolkit.MessageBox(this, text, Say(Text::ErrorCaption));
             return false;
         }
         case PassOutcome::NoAnswer:
@@ -214,7 +221,7 @@ bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
             // it back (power, a cable plugged in again) may have emptied its memories.
             Running = false;
             BoardMayHaveLostItsImage();
-            ReportNothingAnswering(*this);
+            ReportDetection({Outcome::NothingAnswering}, *this);
             return false;
         case PassOutcome::CableFailed:
             // A frame that did not come back whole is neither plotted nor counted.
@@ -252,11 +259,11 @@ void TForm1::RadioGroup3Click() {
         // write runs RadioGroup2Click when another window was selected.
         RadioGroup2->SetItemIndex(Rectangular);
         RadioGroup2->setEnabled(false);
-        SetPanel(2, QStringLiteral("テスト波形をFFTしています"));
+        SetPanel(2, Say(Text::TransformingTestWave));
     } else {
         RadioGroup1->setEnabled(true);
         RadioGroup2->setEnabled(true);
-        SetPanel(2, QStringLiteral("AD変換したデータをFFTしています"));
+        SetPanel(2, Say(Text::TransformingAd));
     }
 }
 

@@ -55,7 +55,7 @@ void TForm1::FormCreate() {
     RadioGroup1->SetItemIndex(3);
     DrawAxes(Image1->Canvas(), SampleRate);
     RepaintImage();
-    SetPanel(0, QStringLiteral("FPGA基板を接続してください"));
+    SetPanel(0, QString::fromUtf8(Japanese(Text::ConnectBoard)));
 }
 
 void TForm1::RadioGroup1Click() {
@@ -74,7 +74,7 @@ void TForm1::RadioGroup2Click() {
 }
 
 void TForm1::RadioGroup4Click() {
-    SelectParallelPort(PortBaseTable[RadioGroup4->ItemIndex()]);
+    SelectParallelPort(PortBases[RadioGroup4->ItemIndex()]);
 }
 
 void TForm1::ShowMessageBox(const std::string& text, const std::string& caption) {

@@ -9,8 +9,9 @@
 
 #include "acquire/pass.h"
 #include "app/plotfeatures.h"
-#include "board/detect.h"
 #include "dsp/tables.h"
+#include "session/board_description.h"
+#include "texts/texts.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
@@ -81,13 +82,10 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     int RunDepth = 0;
     bool ClosePending = false;
 
-    // The XVC cable chosen on the command line; empty host: the printer port.
-    std::string XvcHost;
-    std::uint16_t XvcPort = 0;
+    // The board each Start opens: the printer port at the group's base, or the XVC
+    // cable chosen on the command line.
+    BoardDescription Board;
     bool XvcTrace = false;
     // The XVC connection of the outermost run in progress; a nested run borrows it.
     class XvcConnection* Xvc = nullptr;
 };
-
-// Printer-port base by item of the printer-port group.
-inline constexpr std::uint16_t PortBaseTable[3] = {0x378, 0x278, 0x3BC};

@@ -7,6 +7,7 @@
 #include "app/no_display.h"
 #include "app/options.h"
 #include "port/port.h"
+#include "session/attach.h"
 #include "sim/sim.h"
 
 int main(int argc, char** argv) {
@@ -31,15 +32,9 @@ int main(int argc, char** argv) {
     noDisplay.reset();
     // The simulated board is powered for the whole process, as a real one would be.
     sim::RealClock clock;
-    std::unique_ptr<sim::Board> board;
     try {
-        if (options.simulate) {
-            board = sim::MakeBoard(options.model.toStdString(), clock, 0x378);
-            sim::SetAttachedBoard(board.get());
-            AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);
-        }
+        const BoardAttachment attachment(BoardOf(options), clock);
         if (options.trace) SetPortTrace(true);
-        SetPortDevice(options.parport.toLocal8Bit().constData());
         TForm1 form;
         if (!options.xvcHost.empty())
             form.UseXvcCable(options.xvcHost, options.xvcPort, options.trace);
@@ -48,7 +43,5 @@ int main(int argc, char** argv) {
     } catch (...) {
         ShowCurrentException();
     }
-    AttachSimulatedPort(nullptr, nullptr);
-    sim::SetAttachedBoard(nullptr);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "jtag/xvc_cable.h"
+#include "session/board_options.h"
 #include "sim/sim.h"
 
 namespace {
@@ -15,14 +16,8 @@ QString DefaultModelName() {
                              static_cast<qsizetype>(sim::DefaultModel.size()));
 }
 
-QString ModelList() {
-    QString list;
-    for (const sim::ModelInfo& model : sim::Models()) {
-        list += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromStdString(model.name), -14)
-                    .arg(QString::fromStdString(model.description));
-    }
-    return list;
+QString Models() {
+    return QString::fromStdString(ModelList());
 }
 
 // The options Qt documents for every application, which QApplication takes out of the
@@ -59,12 +54,6 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
         ours << arg;
     }
     return ours;
-}
-
-// Asks the simulation itself, which also takes parameterised names.
-bool IsModel(const QString& name) {
-    sim::InstantClock clock;
-    return sim::MakeBoard(name.toStdString(), clock) != nullptr;
 }
 
 }  // namespace
@@ -142,7 +131,7 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
                QStringLiteral(
                    "\nQt's own options (-platform NAME, -style NAME, -geometry WxH+X+Y, "
                    "-reverse and the others Qt documents for every application) go to Qt.\n") +
-               QStringLiteral("\nBoard models for --simulate:\n") + ModelList();
+               QStringLiteral("\nBoard models for --simulate:\n") + Models();
         return CommandLineOutcome::Exit;
     }
     if (parser.isSet(version)) {
@@ -151,49 +140,41 @@ CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& o
     }
     const QStringList models = parser.values(simulate);
     for (const QString& model : models) {
-        if (!IsModel(model)) {
-            text = QStringLiteral("%1: unknown board model '%2'; the models are:\n%3")
-                       .arg(Program, model, ModelList());
+        if (!IsModel(model.toStdString())) {
+            text = Program + QStringLiteral(": ") +
+                   QString::fromStdString(UnknownModelText(model.toStdString()));
             return CommandLineOutcome::Error;
         }
     }
+    const auto usage = [&](const std::string& what) {
+        text = QStringLiteral("%1: %2\n").arg(Program, QString::fromStdString(what)) + tryHelp;
+        return CommandLineOutcome::Error;
+    };
     const QStringList cables = parser.values(cable);
-    std::string xvcHost;
-    std::uint16_t xvcPort = 0;
-    if (!cables.isEmpty()) {
-        if (!ParseXvcAddress(cables.last().toStdString(), xvcHost, xvcPort)) {
-            text = QStringLiteral("%1: --cable takes xvc://HOST[:PORT], not '%2'\n")
-                       .arg(Program, cables.last()) +
-                   tryHelp;
-            return CommandLineOutcome::Error;
-        }
-        if (!models.isEmpty()) {
-            text = QStringLiteral(
-                       "%1: --simulate puts a board on the printer port; it does not "
-                       "go with --cable (serve a simulated board with "
-                       "lamero-simboard --xvc instead)\n")
-                       .arg(Program) +
-                   tryHelp;
-            return CommandLineOutcome::Error;
-        }
-    }
-    options.xvcHost = xvcHost;
-    options.xvcPort = xvcPort;
-    options.simulate = !models.isEmpty();
+    BoardDescription board;
+    std::string error;
+    if (!cables.isEmpty() && !ParseCableOption(cables.last().toStdString(), board, error))
+        return usage(error);
+    board.simulate = !models.isEmpty();
+    board.parport = parser.isSet(parport) ? parser.values(parport).last().toStdString() : "";
+    if (const std::string conflict = BoardOptionsConflict(board); !conflict.empty())
+        return usage(conflict);
+    if (parser.isSet(parport) && board.parport.empty()) return usage(ParportNeedsDeviceText);
+    options.xvcHost = board.xvcHost;
+    options.xvcPort = board.xvcPort;
+    options.simulate = board.simulate;
     options.model = options.simulate ? models.last() : QString();
     options.trace = parser.isSet(trace);
     options.parport = parser.isSet(parport) ? parser.values(parport).last() : QString();
-    if (parser.isSet(parport) && options.parport.isEmpty()) {
-        text = QStringLiteral("%1: --parport needs a device, e.g. /dev/parport0\n").arg(Program) +
-               tryHelp;
-        return CommandLineOutcome::Error;
-    }
-    if (!options.parport.isEmpty() && (!cables.isEmpty() || options.simulate)) {
-        text = QStringLiteral("%1: --parport names a printer port; it does not go with %2\n")
-                   .arg(Program, cables.isEmpty() ? QStringLiteral("--simulate")
-                                                  : QStringLiteral("--cable")) +
-               tryHelp;
-        return CommandLineOutcome::Error;
-    }
     return CommandLineOutcome::Run;
+}
+
+BoardDescription BoardOf(const CommandLine& options) {
+    BoardDescription board;
+    board.simulate = options.simulate;
+    board.model = options.model.toStdString();
+    board.xvcHost = options.xvcHost;
+    board.xvcPort = options.xvcPort;
+    board.parport = options.parport.toLocal8Bit().toStdString();
+    return board;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "session/board_description.h"
+
 struct CommandLine {
     bool simulate = false;
     QString model;  // the simulated board's model when simulate is set
@@ -29,3 +31,6 @@ enum class CommandLineOutcome {
 // arguments[0] is the program name.
 CommandLineOutcome ParseCommandLine(const QStringList& arguments, CommandLine& options,
                                     QString& text);
+
+// The board the options name (the printer port's base is the port group's to choose).
+BoardDescription BoardOf(const CommandLine& options);

@@ -1,21 +1,27 @@
-// Identification of the JTAG chain behind the printer port, with its messages.
+// Identification of the JTAG chain on the cable in use: what answers, as a value.
 #pragma once
 
-#include <string>
-
-// What the detection needs of the main window: a modal message box (OK only) and
-// the text of status panel 0. Texts are UTF-8.
-class DetectionReporter {
-  public:
-    virtual ~DetectionReporter() = default;
-    virtual void ShowMessageBox(const std::string& text, const std::string& caption) = 0;
-    virtual void SetBoardStatus(const std::string& text) = 0;
+// The devices that the identification capture shows, FPGA nearest TDO.
+enum class BoardChain {
+    Unknown,      // no known chain (nothing answering, an unsupported device)
+    Fpga,         // the FPGA alone
+    FpgaWithXcf,  // the FPGA and its XCF configuration flash
 };
 
-// True when the board is ready for transfers; false after a failure that has been
-// reported (box first, then the status text), or when the cable failed (DeliverCaptures
-// false), which is left to the caller to report.
-bool DetectBoard(DetectionReporter& window);
-// Reports a board that stopped answering during a run with the detection's texts for a
-// chain where nothing answers: the box first, then status panel 0.
-void ReportNothingAnswering(DetectionReporter& window);
+enum class Detected {
+    Ready,             // the FFT design answers: ready for transfers
+    NotSupported,      // a device that is neither the FPGA nor the XCF is on the chain
+    NothingAnswering,  // no instruction capture: wiring or power
+    Blank,             // the FPGA is not configured
+    OtherDesign,       // configured, but the design does not answer as the FFT design
+    CableFailed,       // the cable failed (DeliverCaptures false): nothing known of the board
+};
+
+struct Detection {
+    Detected outcome;
+    BoardChain chain;  // known once the chain was recognised, also when a later step failed
+};
+
+// Identifies the chain (one 32-bit instruction scan), records its length for the board
+// protocol, and asks the FFT design whether it is alive. The TAP must be reset first.
+Detection DetectBoard();

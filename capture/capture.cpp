@@ -7,54 +7,19 @@
 #include <string>
 
 #include "acquire/pass.h"
-#include "board/detect.h"
 #include "capture/frame_output.h"
 #include "capture/stop.h"
 #include "dsp/tables.h"
 #include "jtag/jtag.h"
 #include "jtag/xvc_cable.h"
 #include "port/port.h"
+#include "session/attach.h"
+#include "session/session.h"
+#include "texts/texts.h"
 
 namespace {
 
 constexpr const char* Program = "lamero-capture";
-
-// The detection's texts as the window shows them, and what they say in English.
-struct Translation {
-    const char* japanese;
-    const char* english;
-};
-constexpr Translation DetectionTexts[] = {
-    {"Spartan3とXCFが見つかりました", "board found: Spartan3 with XCF"},
-    {"Spartan3が見つかりました", "board found: Spartan3"},
-    {"対応していないデバイスの接続です", "an unsupported device is on the JTAG chain"},
-    {"ターゲットボードの配線と電源を確認してください",
-     "no device found: check the target board's wiring and power"},
-    {"FPGAのコンフィギュレーションを行ってください",
-     "the FPGA is blank: configure it with the FFT design"},
-    {"FPGAが正しく動作していません", "the FPGA does not answer as the FFT design does"},
-};
-
-const char* English(const std::string& japanese) {
-    for (const Translation& t : DetectionTexts) {
-        if (japanese == t.japanese) return t.english;
-    }
-    return "the board detection failed";
-}
-
-// The window's box and status panel, kept for one line on standard error.
-class LineReporter final : public DetectionReporter {
-  public:
-    void ShowMessageBox(const std::string& text, const std::string& caption) override {
-        box = text;
-        boxCaption = caption;
-    }
-    void SetBoardStatus(const std::string& text) override { status = text; }
-
-    std::string box;
-    std::string boxCaption;
-    std::string status;
-};
 
 void Say(std::FILE* err, const std::string& english, const std::string& japanese = {}) {
     std::string line = std::string(Program) + ": " + english;
@@ -106,37 +71,38 @@ class ProgressBar {
 
 enum class Started { Found, Failed, Stopped };
 
+// The window's box for a failed detection, after the English: "(caption: text)".
+std::string BoxText(const DetectionTexts& texts) {
+    return std::string(Japanese(texts.caption)) + ": " + Japanese(*texts.box);
+}
+
 // Opens the port or the cable and identifies the board, as Start does in the window.
 // Writes the outcome as one line.
-Started StartBoard(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable) {
-    const auto cableFailed = [&] {
-        if (CableFailureIsStop()) {
-            Say(io.err, "stopped before the board was found");
-            return Started::Stopped;
-        }
-        Say(io.err, CableText(*cable, options));
-        return Started::Failed;
-    };
-    if (cable != nullptr) {
-        cable->Open(options.xvcHost, options.xvcPort);
-        if (cable->Failure() != XvcFailure::None) return cableFailed();
-        UseCable(cable);
-    } else {
-        OpenParallelPort(options.base);
+Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable) {
+    const StartOutcome started = StartBoard(options, cable);
+    const DetectionTexts texts = TextsFor(started);
+    switch (started.outcome) {
+        case Outcome::Found:
+            Say(io.err, English(*texts.chain), Japanese(*texts.chain));
+            return Started::Found;
+        case Outcome::NoPort:
+            Say(io.err, English(Text::PortNotOpen), Japanese(Text::PortNotOpen));
+            return Started::Failed;
+        case Outcome::CableFailed:
+            if (CableFailureIsStop()) {
+                Say(io.err, "stopped before the board was found");
+                return Started::Stopped;
+            }
+            Say(io.err, CableText(*cable, options));
+            return Started::Failed;
+        case Outcome::NotSupported:
+        case Outcome::NothingAnswering:
+        case Outcome::Blank:
+        case Outcome::OtherDesign:
+            break;
     }
-    TapReset();
-    if (cable == nullptr && !IsParallelPortOpen()) {
-        Say(io.err, "no printer port could be opened", "パラレルポートがオープンしていません");
-        return Started::Failed;
-    }
-    LineReporter reporter;
-    if (!DetectBoard(reporter)) {
-        if (reporter.box.empty() && cable != nullptr) return cableFailed();
-        Say(io.err, English(reporter.box), reporter.boxCaption + ": " + reporter.box);
-        return Started::Failed;
-    }
-    Say(io.err, English(reporter.status), reporter.status);
-    return Started::Found;
+    Say(io.err, English(*texts.box), BoxText(texts));
+    return Started::Failed;
 }
 
 // A run that ends early keeps its frames: the output is completed, and a line says what
@@ -174,26 +140,18 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         return output.NeedsFrameCount() ? CaptureUsage : CaptureFailed;
     }
 
-    // Whatever way the run ends, the port, the cable and the board go back as they were.
-    std::unique_ptr<sim::Board> board;
+    // Whatever way the run ends, the port, the cable and the board go back as they were:
+    // the port closed and the cable out of use before the board goes away.
+    const BoardAttachment attachment(options, clock);
     std::unique_ptr<XvcCable> cable;
+    if (options.UsesXvc()) cable = std::make_unique<XvcCable>();
     struct Release {
         ~Release() {
             UseCable(nullptr);
             ClosePortDriver();
-            AttachSimulatedPort(nullptr, nullptr);
-            sim::SetAttachedBoard(nullptr);
         }
     } release;
-    if (options.simulate) {
-        // The simulated board sits on 0x378, as in the window.
-        board = sim::MakeBoard(options.model, clock, 0x378);
-        sim::SetAttachedBoard(board.get());
-        AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);
-    }
-    SetPortDevice(options.parport.c_str());
-    if (!options.xvcHost.empty()) cable = std::make_unique<XvcCable>();
-    switch (StartBoard(options, io, cable.get())) {
+    switch (StartRun(options, io, cable.get())) {
         case Started::Found:
             break;
         case Started::Failed:
@@ -234,14 +192,12 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         if (outcome != PassOutcome::Done) {
             progress.Show(output.Frames(), elapsed, true);
             if (outcome == PassOutcome::NotDone) {
-                Say(io.err, "the FPGA never reported the transform done",
-                    "FPGAからFFT完了の応答がありません");
+                Say(io.err, English(Text::NotDone), Japanese(Text::NotDone));
             } else if (outcome == PassOutcome::NoAnswer) {
-                // The window's box and panel for a board that went away during a run.
-                LineReporter reporter;
-                ReportNothingAnswering(reporter);
-                Say(io.err, std::string("the board stopped answering: ") + English(reporter.box),
-                    reporter.boxCaption + ": " + reporter.box);
+                // The window's box for a board that went away during a run.
+                const DetectionTexts texts = TextsFor({Outcome::NothingAnswering});
+                Say(io.err, std::string("the board stopped answering: ") + English(*texts.box),
+                    BoxText(texts));
             } else {
                 Say(io.err, CableText(*cable, options));
             }

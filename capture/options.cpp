@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "jtag/xvc_cable.h"
+#include "session/board_options.h"
 #include "sim/sim.h"
 
 namespace {
@@ -19,7 +19,6 @@ constexpr const char* SourceNames[] = {"ad", "sine", "pwm", "triangle", "am", "f
 constexpr const char* RateNames[] = {"1k", "2k", "5k", "10k", "20k", "50k", "100k"};
 constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss"};
 constexpr const char* FormatNames[] = {"csv", "npy", "raw"};
-constexpr std::uint16_t PortBases[] = {0x378, 0x278, 0x3BC};
 
 template <std::size_t N>
 int IndexOf(const char* const (&names)[N], std::string_view value) {
@@ -34,16 +33,6 @@ std::string Choices(const char* const (&names)[N]) {
     std::string text;
     for (const char* name : names) text += (text.empty() ? "" : "|") + std::string(name);
     return text;
-}
-
-std::string ModelList() {
-    std::string list;
-    for (const sim::ModelInfo& model : sim::Models()) {
-        std::string name = model.name;
-        name.resize(std::max<std::size_t>(name.size(), 14), ' ');
-        list += "  " + name + "  " + model.description + "\n";
-    }
-    return list;
 }
 
 std::string HelpText() {
@@ -110,11 +99,6 @@ std::string HelpText() {
            ModelList();
 }
 
-bool IsModel(const std::string& name) {
-    sim::InstantClock clock;
-    return sim::MakeBoard(name, clock) != nullptr;
-}
-
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
     if (text.empty()) return false;
@@ -134,7 +118,6 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
     };
     bool frameCountGiven = false;
     bool windowGiven = false;
-    bool cableGiven = false;
 
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -151,8 +134,7 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             options.model =
                 argument.size() > 10 ? argument.substr(11) : std::string(sim::DefaultModel);
             if (!IsModel(options.model)) {
-                text = std::string(Program) + ": unknown board model '" + options.model +
-                       "'; the models are:\n" + ModelList();
+                text = std::string(Program) + ": " + UnknownModelText(options.model);
                 return CaptureCommand::Error;
             }
             continue;
@@ -182,26 +164,14 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             value = arguments[++i];
         }
 
+        std::string error;
         if (name == "--cable") {
-            if (!ParseXvcAddress(value, options.xvcHost, options.xvcPort)) {
-                return usage("--cable takes xvc://HOST[:PORT], not '" + value + "'");
-            }
-            cableGiven = true;
+            if (!ParseCableOption(value, options, error)) return usage(error);
         } else if (name == "--parport") {
-            if (value.empty()) return usage("--parport needs a device, e.g. /dev/parport0");
+            if (value.empty()) return usage(ParportNeedsDeviceText);
             options.parport = value;
         } else if (name == "--port") {
-            unsigned base = 0;
-            const bool hex = value.starts_with("0x") || value.starts_with("0X");
-            const std::string_view digits = std::string_view(value).substr(hex ? 2 : 0);
-            const auto [end, error] =
-                std::from_chars(digits.data(), digits.data() + digits.size(), base, 16);
-            const bool known =
-                std::find(std::begin(PortBases), std::end(PortBases), base) != std::end(PortBases);
-            if (!hex || digits.empty() || error != std::errc() ||
-                end != digits.data() + digits.size() || !known)
-                return usage("--port takes 0x378, 0x278 or 0x3BC, not '" + value + "'");
-            options.base = static_cast<std::uint16_t>(base);
+            if (!ParsePortOption(value, options, error)) return usage(error);
         } else if (name == "--source") {
             options.inputSource = IndexOf(SourceNames, value);
             if (options.inputSource < 0)
@@ -240,13 +210,8 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
 
     if (frameCountGiven && options.seconds > 0)
         return usage("--frames and --seconds do not go together");
-    if (cableGiven && options.simulate)
-        return usage(
-            "--simulate puts a board on the printer port; it does not go with --cable "
-            "(serve a simulated board with lamero-simboard --xvc instead)");
-    if (!options.parport.empty() && (cableGiven || options.simulate))
-        return usage("--parport names a printer port; it does not go with " +
-                     std::string(cableGiven ? "--cable" : "--simulate"));
+    if (const std::string conflict = BoardOptionsConflict(options); !conflict.empty())
+        return usage(conflict);
     if (options.inputSource != 0) {
         // The test waveforms are computed for the rectangular window.
         if (windowGiven && options.windowKind != 0)

@@ -5,20 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "session/board_description.h"
+
 enum class FrameFormat { Csv, Npy, Raw };
 
-struct CaptureOptions {
-    bool simulate = false;
-    std::string model;    // the simulated board's model when simulate is set
-    std::string xvcHost;  // set when --cable names an XVC cable
-    std::uint16_t xvcPort = 0;
-    std::string parport;         // Linux: the ppdev device to claim
-    std::uint16_t base = 0x378;  // the printer port's base
-    int inputSource = 0;         // InputSource
-    int rateItem = 3;            // item of the sampling-frequency table: 10 kHz
-    int windowKind = 1;          // WindowKind: Hanning, as the window starts
-    std::int64_t frames = 1;     // frames to take, when seconds is 0
-    double seconds = 0;          // take frames for this long instead of counting
+// The board: --simulate, --cable, --parport and --port.
+struct CaptureOptions : BoardDescription {
+    int inputSource = 0;      // InputSource
+    int rateItem = 3;         // item of the sampling-frequency table: 10 kHz
+    int windowKind = 1;       // WindowKind: Hanning, as the window starts
+    std::int64_t frames = 1;  // frames to take, when seconds is 0
+    double seconds = 0;       // take frames for this long instead of counting
     FrameFormat format = FrameFormat::Csv;
     std::string output;  // the file to write; empty: standard output
 };

@@ -221,12 +221,6 @@ BENCHMARK(BM_FeaturesPlot)
     ->Arg(PeakAverageWaterfall)
     ->Unit(benchmark::kMicrosecond);
 
-class SilentReporter : public DetectionReporter {
-  public:
-    void ShowMessageBox(const std::string&, const std::string&) override {}
-    void SetBoardStatus(const std::string&) override {}
-};
-
 // The same pass without the window: the board, table and view layers alone, to show
 // that nothing below the window allocates per pass.
 void BM_PassBelowWindow(benchmark::State& state) {
@@ -234,8 +228,7 @@ void BM_PassBelowWindow(benchmark::State& state) {
     Bench bench;
     OpenParallelPort(0x378);
     TapReset();
-    SilentReporter reporter;
-    if (!DetectBoard(reporter)) {
+    if (DetectBoard().outcome != Detected::Ready) {
         state.SkipWithError("no board");
         return;
     }

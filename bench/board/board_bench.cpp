@@ -42,12 +42,6 @@ std::uint8_t NoRead(std::uint16_t) {
 }
 void NoWrite(std::uint16_t, std::uint8_t) {}
 
-class Quiet : public DetectionReporter {
-  public:
-    void ShowMessageBox(const std::string&, const std::string&) override {}
-    void SetBoardStatus(const std::string&) override {}
-};
-
 enum class Op { WriteCoef, ReadResult };
 enum class Path { Sim, Host, Replay };
 
@@ -73,8 +67,7 @@ void BM_Transfer(benchmark::State& state, Op op, Path path, const char* model) {
     InstallPortPairForTest(sim::AttachedRead, sim::AttachedWrite);
     SelectParallelPort(0x378);
     TapReset();
-    Quiet quiet;
-    if (!DetectBoard(quiet)) {
+    if (DetectBoard().outcome != Detected::Ready) {
         state.SkipWithError("the simulated board was not detected");
         return;
     }

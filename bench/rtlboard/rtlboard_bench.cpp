@@ -82,7 +82,7 @@ void BM_LameroPassOverXvc(benchmark::State& state) {
     }
     UseCable(&cable);
     RecordingReporter reporter;
-    if (!DetectBoard(reporter)) {
+    if (!DetectAndReport(reporter)) {
         state.SkipWithError("no board detected");
         UseCable(nullptr);
         return;

@@ -28,12 +28,6 @@
 
 namespace {
 
-class Quiet : public DetectionReporter {
-  public:
-    void ShowMessageBox(const std::string&, const std::string&) override {}
-    void SetBoardStatus(const std::string&) override {}
-};
-
 // lamero-simboard --xvc as a child for the whole run, its log silenced; its address from
 // its first line. It is ended when the program ends.
 struct Server {
@@ -82,9 +76,8 @@ void Pass(benchmark::State& state, Source source) {
         return;
     }
     UseCable(&cable);
-    Quiet quiet;
     TapReset();
-    if (!DetectBoard(quiet)) {
+    if (DetectBoard().outcome != Detected::Ready) {
         state.SkipWithError("no board");
         UseCable(nullptr);
         return;

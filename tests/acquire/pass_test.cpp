@@ -71,7 +71,7 @@ class PassTest : public ::testing::Test {
         InstallPortPairForTest(TeeRead, TeeWrite);
         SelectParallelPort(0x378);
         RecordingReporter reporter;
-        ASSERT_TRUE(DetectBoard(reporter));
+        ASSERT_TRUE(DetectAndReport(reporter));
         recording::Log.clear();
     }
 

@@ -35,7 +35,7 @@ class DetectTest : public RecordingBoardTest {
         ScriptCapture(id, 32);
         ScriptCapture(0, ir);
         ScriptCapture(status, dr);
-        return DetectBoard(reporter);
+        return DetectAndReport(reporter);
     }
     RecordingReporter reporter;
 };
@@ -186,7 +186,7 @@ TEST_F(DetectTest, DummyBackEndReadsAsAnUnsupportedDevice) {
     testing::internal::CaptureStdout();  // and every access prints a line
     SelectParallelPort(0x378);
     TapReset();
-    const bool found = DetectBoard(reporter);
+    const bool found = DetectAndReport(reporter);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(found);
     EXPECT_EQ(reporter.events,

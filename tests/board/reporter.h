@@ -1,10 +1,12 @@
-// A DetectionReporter that records what the user would see, in order.
+// A DetectionReporter that records what the user would see, in order, and the detection
+// shown through it as the window shows it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "board/detect.h"
+#include "session/session.h"
+#include "texts/texts.h"
 
 class RecordingReporter : public DetectionReporter {
   public:
@@ -20,3 +22,8 @@ class RecordingReporter : public DetectionReporter {
     std::string status;
     std::vector<std::string> statusWhileBoxUp;
 };
+
+// The detection on the cable in use, shown through window; true when the board is ready.
+inline bool DetectAndReport(DetectionReporter& window) {
+    return ReportDetection(DetectOpenBoard(), window);
+}

@@ -110,7 +110,7 @@ TEST_F(SimBoardTest, DetectionOnEachBoardModel) {
         reporter_ = RecordingReporter{};
         Attach(c.model);
         SetChainConfig(false);  // as left by an earlier detection of the FPGA alone
-        EXPECT_EQ(DetectBoard(reporter_), c.result);
+        EXPECT_EQ(DetectAndReport(reporter_), c.result);
         EXPECT_EQ(reporter_.events, c.events);
         EXPECT_EQ(IrLength(), c.ir);
         EXPECT_EQ(DrLength(), c.dr);
@@ -120,7 +120,7 @@ TEST_F(SimBoardTest, DetectionOnEachBoardModel) {
 TEST_F(SimBoardTest, BlankFpgaBoxComesWithTheChainAlreadyShown) {
     Attach("blank");
     SetChainConfig(false);
-    EXPECT_FALSE(DetectBoard(reporter_));
+    EXPECT_FALSE(DetectAndReport(reporter_));
     EXPECT_EQ(reporter_.statusWhileBoxUp,
               std::vector<std::string>{"Spartan3とXCFが見つかりました"});
     EXPECT_EQ(IrLength(), 14);
@@ -129,9 +129,9 @@ TEST_F(SimBoardTest, BlankFpgaBoxComesWithTheChainAlreadyShown) {
 
 TEST_F(SimBoardTest, FailedDetectionKeepsTheLengthsOfTheLastGoodOne) {
     Attach("fpga");
-    ASSERT_TRUE(DetectBoard(reporter_));
+    ASSERT_TRUE(DetectAndReport(reporter_));
     Attach("tdo-low");
-    EXPECT_FALSE(DetectBoard(reporter_));
+    EXPECT_FALSE(DetectAndReport(reporter_));
     EXPECT_EQ(IrLength(), 6);
     EXPECT_EQ(DrLength(), 24);
 }
@@ -141,7 +141,7 @@ TEST_F(SimBoardTest, BlocksRoundTripOnBothChains) {
         SCOPED_TRACE(model);
         SetUp();
         Attach(model);
-        ASSERT_TRUE(DetectBoard(reporter_));
+        ASSERT_TRUE(DetectAndReport(reporter_));
         std::vector<std::int16_t> coef(1024);
         std::vector<std::int16_t> input(1024);
         for (int i = 0; i < 1024; ++i) {
@@ -178,7 +178,7 @@ TEST_F(SimBoardTest, TransformsFinishWithinTheBound) {
     for (const char* model : {"xcf", "fpga"}) {
         SCOPED_TRACE(model);
         Attach(model);
-        ASSERT_TRUE(DetectBoard(reporter_));
+        ASSERT_TRUE(DetectAndReport(reporter_));
         BoardStart(START_ON_INPUT);
         EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
         const std::int64_t before = clock_.NowNs();
@@ -193,7 +193,7 @@ TEST_F(SimBoardTest, WaitOnADesignThatNeverFinishesGivesUpAfterTwoSeconds) {
     Stepped = &clock_;
     SetBoardClock(SteppedNow);
     Attach("hang");
-    ASSERT_TRUE(DetectBoard(reporter_));
+    ASSERT_TRUE(DetectAndReport(reporter_));
     BoardStart(START_ON_INPUT);
     const std::int64_t before = clock_.NowNs();
     EXPECT_EQ(BoardWaitDone(), WaitResult::StillBusy);
@@ -215,7 +215,7 @@ TEST_F(SimBoardTest, StuckLinesEndTheWaitAfterTwoDataScans) {
 
 TEST_F(SimBoardTest, BoardPulledAfterDetectionReadsAsAStuckHighLine) {
     Attach("unplug:0", true);  // the first start pulls the cable
-    ASSERT_TRUE(DetectBoard(reporter_));
+    ASSERT_TRUE(DetectAndReport(reporter_));
     BoardStart(START_ON_INPUT);
     recording::Log.clear();
     EXPECT_EQ(BoardWaitDone(), WaitResult::NoAnswer);

@@ -39,7 +39,7 @@ class LameroOverXvc : public testing::TestWithParam<const char*> {
         ASSERT_NE(server.port, 0) << server.process->Output();
         ASSERT_EQ(cable.Open("127.0.0.1", server.port), XvcFailure::None) << cable.FailureText();
         UseCable(&cable);
-        ASSERT_TRUE(DetectBoard(reporter)) << testing::PrintToString(reporter.events);
+        ASSERT_TRUE(DetectAndReport(reporter)) << testing::PrintToString(reporter.events);
         MakeBitReverseTable(bitReverse);
         MakeTwiddleTable(coef.Twiddle);
     }

@@ -34,7 +34,7 @@ struct Outcome {
 // The detection through the cable in use.
 Outcome Detect() {
     RecordingReporter reporter;
-    const bool ready = DetectBoard(reporter);
+    const bool ready = DetectAndReport(reporter);
     return {ready, reporter.events, IrLength()};
 }
 

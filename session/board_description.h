@@ -1,0 +1,22 @@
+// Which board a run reaches, as the command lines name it: the printer port at a base
+// (or a ppdev device), the simulated board, or an XVC network cable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The printer port's classic bases, in the order of the window's port group.
+inline constexpr std::uint16_t PortBases[3] = {0x378, 0x278, 0x3BC};
+// Where the simulated board sits: the first classic base.
+inline constexpr std::uint16_t SimulatedBoardBase = PortBases[0];
+
+struct BoardDescription {
+    bool simulate = false;
+    std::string model;    // the simulated board's model when simulate is set
+    std::string xvcHost;  // set for an XVC cable
+    std::uint16_t xvcPort = 0;
+    std::string parport;                // Linux: the ppdev device to claim at every start
+    std::uint16_t base = PortBases[0];  // the printer port's base
+
+    bool UsesXvc() const { return !xvcHost.empty(); }
+};

@@ -1,0 +1,62 @@
+#include "session/board_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string_view>
+
+#include "jtag/xvc_cable.h"
+#include "sim/sim.h"
+
+std::string ModelList() {
+    std::string list;
+    for (const sim::ModelInfo& model : sim::Models()) {
+        std::string name = model.name;
+        name.resize(std::max<std::size_t>(name.size(), 14), ' ');
+        list += "  " + name + "  " + model.description + "\n";
+    }
+    return list;
+}
+
+bool IsModel(const std::string& name) {
+    // Asks the simulation itself, which also takes parameterised names.
+    sim::InstantClock clock;
+    return sim::MakeBoard(name, clock) != nullptr;
+}
+
+std::string UnknownModelText(const std::string& name) {
+    return "unknown board model '" + name + "'; the models are:\n" + ModelList();
+}
+
+bool ParseCableOption(const std::string& value, BoardDescription& board, std::string& error) {
+    if (ParseXvcAddress(value, board.xvcHost, board.xvcPort)) return true;
+    error = "--cable takes xvc://HOST[:PORT], not '" + value + "'";
+    return false;
+}
+
+bool ParsePortOption(const std::string& value, BoardDescription& board, std::string& error) {
+    unsigned base = 0;
+    const bool hex = value.starts_with("0x") || value.starts_with("0X");
+    const std::string_view digits = std::string_view(value).substr(hex ? 2 : 0);
+    const auto [end, failure] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), base, 16);
+    const bool known =
+        std::find(std::begin(PortBases), std::end(PortBases), base) != std::end(PortBases);
+    if (!hex || digits.empty() || failure != std::errc() || end != digits.data() + digits.size() ||
+        !known) {
+        error = "--port takes 0x378, 0x278 or 0x3BC, not '" + value + "'";
+        return false;
+    }
+    board.base = static_cast<std::uint16_t>(base);
+    return true;
+}
+
+std::string BoardOptionsConflict(const BoardDescription& board) {
+    if (board.UsesXvc() && board.simulate)
+        return "--simulate puts a board on the printer port; it does not go with --cable "
+               "(serve a simulated board with lamero-simboard --xvc instead)";
+    if (!board.parport.empty() && (board.UsesXvc() || board.simulate))
+        return "--parport names a printer port; it does not go with " +
+               std::string(board.UsesXvc() ? "--cable" : "--simulate");
+    return {};
+}

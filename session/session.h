@@ -1,0 +1,46 @@
+// The start of a run, the same for every front end: open the board a description names,
+// reset the TAP, identify the chain, and say how it went as a value.
+#pragma once
+
+#include "board/detect.h"
+#include "jtag/jtag.h"
+#include "jtag/xvc_cable.h"
+#include "session/board_description.h"
+
+enum class Outcome {
+    Found,             // the FFT design answers; chain says whether the XCF is there
+    NotSupported,      // a device that is neither the FPGA nor the XCF is on the chain
+    NothingAnswering,  // no device answers: wiring or power
+    Blank,             // the FPGA is not configured
+    OtherDesign,       // the FPGA runs a design other than the FFT
+    NoPort,            // no printer port could be opened
+    CableFailed,       // the network cable failed; its own failure text says why
+};
+
+struct StartOutcome {
+    Outcome outcome;
+    BoardChain chain = BoardChain::Unknown;  // known also when a later step failed
+};
+
+enum class Opened { Yes, NoPort, CableFailed };
+
+// The printer port at board.base (the simulated board or the ppdev device when they
+// are attached), then a TAP reset. NoPort when no back-end could be opened.
+Opened OpenBoard(const BoardDescription& board);
+
+// Connects an XVC cable (XvcCable, or a connection built around one) to the server the
+// description names, makes it the cable in use and resets the TAP.
+template <typename XvcLink>
+Opened ConnectBoard(const BoardDescription& board, XvcLink& cable) {
+    if (cable.Open(board.xvcHost, board.xvcPort) != XvcFailure::None) return Opened::CableFailed;
+    UseCable(&cable);
+    TapReset();
+    return Opened::Yes;
+}
+
+// The detection on the cable in use.
+StartOutcome DetectOpenBoard();
+
+// OpenBoard (or ConnectBoard with cable when the description names an XVC cable), then
+// the detection when that opened.
+StartOutcome StartBoard(const BoardDescription& board, XvcCable* cable);

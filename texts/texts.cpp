@@ -1,0 +1,186 @@
+#include "texts/texts.h"
+
+#include <charconv>
+
+namespace {
+
+struct Row {
+    Text id;
+    const char* japanese;
+    const char* english;
+};
+
+// One row per text, in the order of Text.
+constexpr Row Rows[] = {
+    {Text::ConnectBoard, "FPGA基板を接続してください", "connect the FPGA board"},
+    {Text::ErrorCaption, "エラー", "error"},
+    {Text::PortNotOpen, "パラレルポートがオープンしていません", "no printer port could be opened"},
+    {Text::PortOpened, "パラレルポートをオープンしました", "printer port opened"},
+    {Text::XcfFound, "Spartan3とXCFが見つかりました", "board found: Spartan3 with XCF"},
+    {Text::FpgaFound, "Spartan3が見つかりました", "board found: Spartan3"},
+    {Text::NotSupported, "対応していないデバイスの接続です",
+     "an unsupported device is on the JTAG chain"},
+    {Text::NoDevice, "デバイスが見つかりません", "no device found"},
+    {Text::CheckWiring, "ターゲットボードの配線と電源を確認してください",
+     "no device found: check the target board's wiring and power"},
+    {Text::Configure, "FPGAのコンフィギュレーションを行ってください",
+     "the FPGA is blank: configure it with the FFT design"},
+    {Text::BlankCaption, "FPGAがブランクです", "the FPGA is blank"},
+    {Text::NotConfigured, "FPGAがコンフィギュレーションされていません",
+     "the FPGA is not configured"},
+    {Text::NotWorking, "FPGAが正しく動作していません",
+     "the FPGA does not answer as the FFT design does"},
+    {Text::Recognised, "FPGAを認識しました", "FPGA recognised"},
+    {Text::Ready, "準備完了", "ready"},
+    {Text::TransformingTestWave, "テスト波形をFFTしています", "transforming a test waveform"},
+    {Text::TransformingAd, "AD変換したデータをFFTしています",
+     "transforming the A/D converter's samples"},
+    {Text::NotDone, "FPGAからFFT完了の応答がありません",
+     "the FPGA never reported the transform done"},
+    {Text::XvcConnected, "XVCケーブル %1 に接続しました", "connected to the XVC cable %1"},
+    {Text::XvcNoCommunication, "XVCケーブル %1 と通信できません",
+     "no communication with the XVC cable %1"},
+    {Text::XvcUnreachable,
+     "XVCサーバ %1 に接続できません。サーバが起動しているか、"
+     "ホスト名とポート番号を確認してください",
+     "cannot connect to the XVC server %1: check that the server runs, and the host name "
+     "and the port"},
+    {Text::XvcTimeout,
+     "XVCサーバ %1 から応答がありません。サーバとJTAGケーブル、"
+     "ネットワークを確認してください",
+     "no answer from the XVC server %1: check the server, the JTAG cable and the network"},
+    {Text::XvcStalled,
+     "XVCサーバ %1 との通信が途中で止まりました。サーバとJTAGケーブル、"
+     "ネットワークを確認してください",
+     "the exchange with the XVC server %1 stopped midway: check the server, the JTAG cable "
+     "and the network"},
+    {Text::XvcClosed,
+     "XVCサーバ %1 が接続を切断しました。サーバが動作しているか、"
+     "ほかのプログラムが接続していないかを確認してください",
+     "the XVC server %1 closed the connection: check that it runs and that no other program "
+     "is connected"},
+    {Text::XvcMalformed,
+     "XVCサーバ %1 の応答が正しくありません。"
+     "XVC 1.0のサーバかどうかを確認してください",
+     "the XVC server %1 answered wrongly: check that it is an XVC 1.0 server"},
+    {Text::XvcVectorTooSmall,
+     "XVCサーバ %1 のベクタ長が小さすぎます。"
+     "サーバの設定を確認してください",
+     "the vector length of the XVC server %1 is too small: check the server's settings"},
+    {Text::XvcTckTooFast,
+     "XVCサーバ %1 のTCKが速すぎます。FPGAの回路が動作するTCKは%2 MHzまでです。"
+     "サーバのTCK周波数の設定を確認してください",
+     "the TCK of the XVC server %1 is too fast: the FPGA design runs with TCK up to %2 MHz; "
+     "check the server's TCK frequency"},
+    {Text::XvcInterrupted, "XVCサーバ %1 との通信を中断しました",
+     "the exchange with the XVC server %1 was interrupted"},
+};
+static_assert(std::size(Rows) == TextCount);
+
+constexpr bool InOrder() {
+    for (int i = 0; i < TextCount; ++i) {
+        if (Rows[i].id != static_cast<Text>(i)) return false;
+    }
+    return true;
+}
+static_assert(InOrder(), "Rows follow the order of Text");
+
+}  // namespace
+
+const char* Japanese(Text text) {
+    return Rows[static_cast<int>(text)].japanese;
+}
+
+const char* English(Text text) {
+    return Rows[static_cast<int>(text)].english;
+}
+
+std::string Fill(const char* text, const std::string& first, const std::string& second) {
+    std::string filled;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (c[0] == '%' && (c[1] == '1' || c[1] == '2')) {
+            filled += c[1] == '1' ? first : second;
+            ++c;
+        } else {
+            filled += *c;
+        }
+    }
+    return filled;
+}
+
+std::string XvcFailureText(XvcFailure failure, const std::string& address, const std::string& why) {
+    Text text = Text::XvcUnreachable;
+    switch (failure) {
+        case XvcFailure::None:
+        case XvcFailure::Unreachable:
+            break;
+        case XvcFailure::Timeout:
+            text = Text::XvcTimeout;
+            break;
+        case XvcFailure::Stalled:
+            text = Text::XvcStalled;
+            break;
+        case XvcFailure::Closed:
+            text = Text::XvcClosed;
+            break;
+        case XvcFailure::Malformed:
+            text = Text::XvcMalformed;
+            break;
+        case XvcFailure::VectorTooSmall:
+            text = Text::XvcVectorTooSmall;
+            break;
+        case XvcFailure::TckTooFast:
+            text = Text::XvcTckTooFast;
+            break;
+        case XvcFailure::Interrupted:
+            text = Text::XvcInterrupted;
+            break;
+    }
+    // The fastest TCK the design takes, with one decimal and a point whatever the locale.
+    char mhz[32];
+    char* end = std::to_chars(mhz, mhz + sizeof mhz, 1000.0 / XvcMinTckPeriodNs,
+                              std::chars_format::fixed, 1)
+                    .ptr;
+    return Fill(Japanese(text), address, std::string(mhz, end)) + "\n(" + why + ")";
+}
+
+DetectionTexts TextsFor(const StartOutcome& outcome) {
+    DetectionTexts texts;
+    if (outcome.chain == BoardChain::FpgaWithXcf) texts.chain = Text::XcfFound;
+    if (outcome.chain == BoardChain::Fpga) texts.chain = Text::FpgaFound;
+    switch (outcome.outcome) {
+        case Outcome::NotSupported:
+            texts.box = Text::NotSupported;
+            break;
+        case Outcome::NothingAnswering:
+            // Nothing answers: the wiring and the power are what to look at first.
+            texts.box = Text::CheckWiring;
+            texts.caption = Text::NoDevice;
+            break;
+        case Outcome::Blank:
+            texts.box = Text::Configure;
+            texts.caption = Text::BlankCaption;
+            texts.status = Text::NotConfigured;
+            break;
+        case Outcome::OtherDesign:
+            texts.box = Text::NotWorking;
+            texts.status = Text::NotWorking;
+            break;
+        case Outcome::Found:
+        case Outcome::NoPort:
+        case Outcome::CableFailed:
+            break;
+    }
+    return texts;
+}
+
+bool ReportDetection(const StartOutcome& outcome, DetectionReporter& window) {
+    const DetectionTexts texts = TextsFor(outcome);
+    if (texts.chain) window.SetBoardStatus(Japanese(*texts.chain));
+    if (texts.box) {
+        // The status text is set once the user has dismissed the box.
+        window.ShowMessageBox(Japanese(*texts.box), Japanese(texts.caption));
+        window.SetBoardStatus(Japanese(texts.status));
+    }
+    return outcome.outcome == Outcome::Found;
+}

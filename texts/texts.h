@@ -1,0 +1,76 @@
+// Every text the front ends show about the board and the run: the window's Japanese,
+// byte for byte, and the English that lamero-capture writes beside it. UTF-8.
+#pragma once
+
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "session/session.h"
+
+enum class Text {
+    ConnectBoard,          // panel 0 at start-up
+    ErrorCaption,          // caption of the error boxes
+    PortNotOpen,           // box: no printer port could be opened
+    PortOpened,            // panel 2
+    XcfFound,              // panel 0: the chain holds the FPGA and the XCF
+    FpgaFound,             // panel 0: the FPGA alone
+    NotSupported,          // box
+    NoDevice,              // caption and panel 0: nothing answers, or a device not supported
+    CheckWiring,           // box: nothing answers
+    Configure,             // box: the FPGA is blank
+    BlankCaption,          // caption
+    NotConfigured,         // panel 0 after the blank box
+    NotWorking,            // box and panel 0: another design
+    Recognised,            // panel 2: the detection passed
+    Ready,                 // panel 2: the coefficients are in the board
+    TransformingTestWave,  // panel 2
+    TransformingAd,        // panel 2
+    NotDone,               // box and panel 2: the transform never finished
+    // The XVC cable; %1 is the server's address, %2 the highest TCK in MHz.
+    XvcConnected,        // panel 2
+    XvcNoCommunication,  // panel 2 after a failure
+    XvcUnreachable,      // box: the failure, by kind
+    XvcTimeout,
+    XvcStalled,
+    XvcClosed,
+    XvcMalformed,
+    XvcVectorTooSmall,
+    XvcTckTooFast,
+    XvcInterrupted,
+};
+inline constexpr int TextCount = static_cast<int>(Text::XvcInterrupted) + 1;
+
+// The window's text.
+const char* Japanese(Text text);
+// lamero-capture's text for the same.
+const char* English(Text text);
+
+// The text with %1 replaced by first and %2 by second.
+std::string Fill(const char* text, const std::string& first, const std::string& second = {});
+// The window's box for a failed XVC cable: what failed at address, and the cable's own
+// words (why) on a line of their own in brackets.
+std::string XvcFailureText(XvcFailure failure, const std::string& address, const std::string& why);
+
+// How the window shows a detection's outcome. Panel 0 shows chain once the chain is
+// recognised (also when a later step failed); then the box, and once it is dismissed
+// panel 0 shows status. NoPort and CableFailed have neither: the front end reports them
+// with the open's or the cable's own texts.
+struct DetectionTexts {
+    std::optional<Text> chain;
+    std::optional<Text> box;
+    Text caption = Text::ErrorCaption;
+    Text status = Text::NoDevice;
+};
+DetectionTexts TextsFor(const StartOutcome& outcome);
+
+// What shows a detection to the user: a modal box (OK only) and status panel 0.
+class DetectionReporter {
+  public:
+    virtual ~DetectionReporter() = default;
+    virtual void ShowMessageBox(const std::string& text, const std::string& caption) = 0;
+    virtual void SetBoardStatus(const std::string& text) = 0;
+};
+
+// Shows the outcome as TextsFor says. True when the board was found.
+bool ReportDetection(const StartOutcome& outcome, DetectionReporter& window);
