@@ -8,7 +8,6 @@
 #include "app/Unit1.h"
 #include "app/toolkit.h"
 #include "app/xvc_connection.h"
-#include "app/xvc_messages.h"
 #include "board/board.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
@@ -21,6 +20,11 @@ namespace {
 
 QString Say(Text text) {
     return QString::fromUtf8(Japanese(text));
+}
+
+// A text that names the XVC server's address.
+QString SayAt(Text text, const std::string& address) {
+    return QString::fromStdString(Fill(Japanese(text), address));
 }
 
 }  // namespace
@@ -72,7 +76,7 @@ void TForm1::RunStarted() {
 }
 
 void TForm1::RunOnXvcCable() {
-    const QString address = XvcAddressText(Board.xvcHost, Board.xvcPort);
+    const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
     if (Xvc != nullptr) {
         // A Start nested in a run (Stop and Start at one message-processing point):
         // the servers take one client at a time, so it borrows the connection of the run
@@ -85,7 +89,7 @@ void TForm1::RunOnXvcCable() {
         } else {
             TapReset();
         }
-        SetPanel(2, XvcConnectedText(address));
+        SetPanel(2, SayAt(Text::XvcConnected, address));
         ProcessRunMessages();
         RunOnCable();
         return;
@@ -108,7 +112,7 @@ void TForm1::RunOnXvcCable() {
         CableFailed();
         return;
     }
-    SetPanel(2, XvcConnectedText(address));
+    SetPanel(2, SayAt(Text::XvcConnected, address));
     ProcessRunMessages();
     RunOnCable();
 }
@@ -140,10 +144,11 @@ bool TForm1::CableFailed() {
     Running = false;
     if (Xvc->failureShown) return true;
     Xvc->failureShown = true;
-    const QString address = XvcAddressText(Board.xvcHost, Board.xvcPort);
-    SetPanel(2, XvcFailedPanelText(address));
-    CurrentToolkit().MessageBox(this, XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
-                                Say(Text::ErrorCaption));
+    const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
+    SetPanel(2, SayAt(Text::XvcNoCommunication, address));
+    CurrentToolkit().MessageBox(
+        this, QString::fromStdString(XvcFailureText(Xvc->Failure(), address, Xvc->FailureText())),
+        Say(Text::ErrorCaption));
     return true;
 }
 

@@ -125,11 +125,6 @@ void KeepFrames(FrameOutput& output, const CaptureIo& io) {
 
 }  // namespace
 
-std::string XvcAddressText(const std::string& host, std::uint16_t port) {
-    const bool v6 = host.find(':') != std::string::npos;
-    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
-}
-
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock) {
     // The output first: a folder that is missing or not writable, or npy to a pipe
     // without a count, shows before the board is touched.

@@ -26,6 +26,3 @@ struct CaptureIo {
 // clock: the simulated board's time when options.simulate is set. Returns the exit status.
 // A stop request (capture/stop.h) ends the run after the frame in progress.
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock);
-
-// The address of an XVC server as it is written in xvc://: an IPv6 address in brackets.
-std::string XvcAddressText(const std::string& host, std::uint16_t port);

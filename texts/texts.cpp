@@ -95,6 +95,11 @@ const char* English(Text text) {
     return Rows[static_cast<int>(text)].english;
 }
 
+std::string XvcAddressText(const std::string& host, std::uint16_t port) {
+    const bool v6 = host.find(':') != std::string::npos;
+    return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 std::string Fill(const char* text, const std::string& first, const std::string& second) {
     std::string filled;
     for (const char* c = text; *c != '\0'; ++c) {

@@ -46,6 +46,8 @@ const char* Japanese(Text text);
 // lamero-capture's text for the same.
 const char* English(Text text);
 
+// "HOST:PORT" as it is written in xvc://: an IPv6 host in brackets.
+std::string XvcAddressText(const std::string& host, std::uint16_t port);
 // The text with %1 replaced by first and %2 by second.
 std::string Fill(const char* text, const std::string& first, const std::string& second = {});
 // The window's box for a failed XVC cable: what failed at address, and the cable's own
