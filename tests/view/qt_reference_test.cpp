@@ -19,16 +19,9 @@
 #include "view/font.h"
 #include "view/level.h"
 #include "view/png.h"
+#include "view/tools/label_qfont.h"
 
 namespace {
-
-QFont LabelQFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
 
 // A label as the canvas drew it before it had a font of its own: the text box in the
 // brush colour, then Qt's glyphs clipped to it.

@@ -25,21 +25,13 @@
 #include <tuple>
 #include <vector>
 
+#include "view/tools/label_qfont.h"
+
 namespace {
 
 // Beyond ASCII: the level label's and the markers' Japanese, the arrow and the infinity
 // sign, and the replacement character for anything else.
 const char* const Extra = "ピーク↓秒指数平均フリーズ単発記録中ビン∞\uFFFD";
-
-// DejaVu Sans comes with the setup on every machine; 12 pixels keeps "-100" inside the
-// left margin and "Hz" after a five-digit label inside the image.
-QFont LabelQFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
 
 struct Captured {
     char32_t code;
