@@ -54,6 +54,7 @@ double RatioDb(long double a, long double b) {
 
 // The bin nearest hz after folding it into 0 .. fs/2.
 int NearestBin(double hz, int sampleRate) {
+    if (sampleRate <= 0) return 0;
     double f = std::fmod(std::fabs(hz), static_cast<double>(sampleRate));
     if (f > sampleRate / 2.0) f = sampleRate - f;
     return static_cast<int>(std::floor(f * 512.0 / sampleRate + 0.5));
@@ -202,6 +203,6 @@ Measurement MeasureFrame(const std::int16_t (&frame)[512], const MeasureSettings
     return Measure(bins, settings);
 }
 
-Measurement MeasurePowers(const double (&power)[MeasureBins], const MeasureSettings& settings) {
+Measurement MeasurePowers(const double* power, const MeasureSettings& settings) {
     return Measure(PowerBins{power}, settings);
 }

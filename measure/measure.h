@@ -49,6 +49,6 @@ struct Measurement {
 
 // One result frame (256 bins as re, im word pairs): every sum is exact in integers.
 Measurement MeasureFrame(const std::int16_t (&frame)[512], const MeasureSettings& settings);
-// 256 bin powers on BinPower's scale (the averaged power): sums in long double, in bin
-// order, so exact where the powers are (a mean over a power of two of frames).
-Measurement MeasurePowers(const double (&power)[MeasureBins], const MeasureSettings& settings);
+// MeasureBins bin powers on BinPower's scale (the averaged power: PowerAverage::Powers()): sums in
+// long double, in bin order, so exact where the powers are (a mean over a power of two of frames).
+Measurement MeasurePowers(const double* power, const MeasureSettings& settings);
