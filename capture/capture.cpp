@@ -8,6 +8,7 @@
 
 #include "acquire/pass.h"
 #include "capture/frame_output.h"
+#include "capture/run_measure.h"
 #include "capture/stop.h"
 #include "dsp/tables.h"
 #include "jtag/jtag.h"
@@ -134,6 +135,23 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         Say(io.err, output.Error());
         return output.NeedsFrameCount() ? CaptureUsage : CaptureFailed;
     }
+    std::int32_t bitReverse[512];
+    CoefficientImage image;
+    bool windowDirty = false;
+    MakeRunTables(options.windowKind, bitReverse, image, windowDirty);
+    // Whatever way the run ends, a figures file that is not finished leaves nothing.
+    RunMeasure measure;
+    if (options.measure && !measure.Open(options, image.Window)) {
+        output.Abort();
+        Say(io.err, measure.Error());
+        return CaptureFailed;
+    }
+    // The figures file completed and the summary written, once the frames are kept.
+    const auto endMeasure = [&] {
+        if (!options.measure || output.Frames() == 0) return;
+        if (!measure.Finish()) Say(io.err, measure.Error());
+        std::fprintf(io.err, "%s: %s", Program, measure.Summary().c_str());
+    };
 
     // Whatever way the run ends, the port, the cable and the board go back as they were:
     // the port closed and the cable out of use before the board goes away.
@@ -161,11 +179,6 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         Say(io.err, output.Error());
         return CaptureFailed;
     }
-
-    std::int32_t bitReverse[512];
-    CoefficientImage image;
-    bool windowDirty = false;
-    MakeRunTables(options.windowKind, bitReverse, image, windowDirty);
 
     ProgressBar progress(io.err, io.progress, options);
     PassFrames frames;
@@ -197,11 +210,17 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
                 Say(io.err, CableText(*cable, options));
             }
             KeepFrames(output, io);
+            endMeasure();
             return CaptureFailed;
         }
         if (!output.Append(frames.resultFrame)) {
             output.Abort();
             Say(io.err, output.Error());
+            return CaptureFailed;
+        }
+        if (options.measure && !measure.Add(frames.resultFrame)) {
+            output.Abort();
+            Say(io.err, measure.Error());
             return CaptureFailed;
         }
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -213,6 +232,7 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         Say(io.err, output.Error());
         return CaptureFailed;
     }
+    endMeasure();
     if (stopped) {
         std::string line = "stopped after " + std::to_string(output.Frames()) + " frames";
         if (announced > 0)

@@ -64,6 +64,12 @@ std::string HelpText() {
            "Amount:\n"
            "  --frames N              take N frames (1)\n"
            "  --seconds S             take frames for S seconds instead\n"
+           "Measurement:\n"
+           "  --measure[=HZ]          SNR, THD, SINAD, SFDR and ENOB of every frame, on the\n"
+           "                          strongest bin away from DC (or the bin nearest HZ); their\n"
+           "                          mean and spread over the run on standard error at the end\n"
+           "  --measure-out FILE      each frame's figures and peak table as one JSON object a\n"
+           "                          line (implies --measure)\n"
            "Output:\n"
            "  --format csv|npy|raw    csv: frame,bin,frequency_hz,re,im,db per bin;\n"
            "                          npy: int16 array (frames, 256, 2) of (re, im);\n"
@@ -140,6 +146,19 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             continue;
         }
 
+        if (argument == "--measure" || argument.starts_with("--measure=")) {
+            options.measure = true;
+            if (argument.size() > 9) {
+                const std::string hz = argument.substr(10);
+                char* end = nullptr;
+                options.measureHz = std::strtod(hz.c_str(), &end);
+                if (hz.empty() || *end != '\0' || !(options.measureHz > 0) ||
+                    !std::isfinite(options.measureHz))
+                    return usage("--measure= takes a frequency in Hz above 0, not '" + hz + "'");
+            }
+            continue;
+        }
+
         // Every other option takes a value, joined by '=' or as the next argument.
         std::string name = argument;
         std::string value;
@@ -150,9 +169,9 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             value = argument.substr(eq + 1);
             hasValue = true;
         }
-        static constexpr const char* Valued[] = {"--cable",  "--parport", "--port",   "--source",
-                                                 "--rate",   "--window",  "--frames", "--seconds",
-                                                 "--format", "-o"};
+        static constexpr const char* Valued[] = {
+            "--cable",  "--parport", "--port",   "--source", "--rate",       "--window",
+            "--frames", "--seconds", "--format", "-o",       "--measure-out"};
         if (IndexOf(Valued, name) < 0) {
             if (!argument.starts_with("-") || argument == "-") {
                 return usage("unexpected argument '" + argument + "'");
@@ -205,6 +224,10 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
         } else if (name == "-o") {
             if (value.empty()) return usage("-o needs a file name");
             options.output = value;
+        } else if (name == "--measure-out") {
+            if (value.empty()) return usage("--measure-out needs a file name");
+            options.measureOut = value;
+            options.measure = true;
         }
     }
 

@@ -17,7 +17,10 @@ struct CaptureOptions : BoardDescription {
     std::int64_t frames = 1;  // frames to take, when seconds is 0
     double seconds = 0;       // take frames for this long instead of counting
     FrameFormat format = FrameFormat::Csv;
-    std::string output;  // the file to write; empty: standard output
+    std::string output;      // the file to write; empty: standard output
+    bool measure = false;    // the converter figures of each frame and their summary
+    double measureHz = 0;    // the fundamental's frequency; 0: the strongest bin
+    std::string measureOut;  // each frame's figures as JSON lines; empty: none
 };
 
 enum class CaptureCommand {

@@ -69,6 +69,16 @@ TEST(CaptureOptionsTest, EveryOptionSetsItsField) {
               CaptureCommand::Run);
     EXPECT_EQ(o.parport, "/dev/parport1");
     EXPECT_EQ(o.base, 0x278);
+    EXPECT_FALSE(o.measure);
+
+    ASSERT_EQ(Parse({"--measure=1250.5"}, o, text), CaptureCommand::Run);
+    EXPECT_TRUE(o.measure);
+    EXPECT_DOUBLE_EQ(o.measureHz, 1250.5);
+    EXPECT_TRUE(o.measureOut.empty());
+    ASSERT_EQ(Parse({"--measure-out", "f.jsonl"}, o, text), CaptureCommand::Run);
+    EXPECT_TRUE(o.measure);  // the file implies the figures
+    EXPECT_EQ(o.measureHz, 0);
+    EXPECT_EQ(o.measureOut, "f.jsonl");
 }
 
 TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
@@ -96,6 +106,10 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         {{"--simulate", "--parport", "/dev/parport0"}, "does not go with --simulate"},
         {{"--cable", "tcp://h"}, "--cable takes xvc://"},
         {{"--source", "sine", "--window", "hanning"}, "always taken with --window rect"},
+        {{"--measure=0"}, "--measure= takes a frequency"},
+        {{"--measure=1k"}, "--measure= takes a frequency"},
+        {{"--measure="}, "--measure= takes a frequency"},
+        {{"--measure-out="}, "--measure-out needs a file name"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unexpected argument 'stray'"},
     };

@@ -476,3 +476,103 @@ TEST_F(CaptureRunTest, AnIpv6CableAddressIsWrittenInBrackets) {
 }
 
 }  // namespace
+
+namespace {
+
+#if !defined(_WIN32)  // the host's NumPy cannot be started from a Windows build under Wine
+// --measure-out's figures, recomputed with numpy from the npy file of the same run by the
+// definitions in measure/README.md: every figure of every frame within 0.01 dB, every bin
+// the same, for each window and for the cases the definitions have to decide.
+TEST_F(CaptureRunTest, MeasuredFiguresAgreeWithNumpyOnEveryFrame) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* rate;
+        const char* window;
+        const char* hz;
+    } cases[] = {
+        {"rectangular", {"--window", "rect"}, "10000", "rect", ""},
+        {"Hanning", {"--window", "hanning"}, "10000", "hanning", ""},
+        {"Hamming", {"--window", "hamming"}, "10000", "hamming", ""},
+        {"Gaussian", {"--window", "gauss"}, "10000", "gauss", ""},
+        {"tones between bins, leaking", {"--window", "rect", "--rate", "50k"}, "50000", "rect", ""},
+        {"the tone beside the Gaussian's DC lobe",
+         {"--window", "gauss", "--rate", "100k"},
+         "100000",
+         "gauss",
+         ""},
+        {"both tones aliased", {"--window", "hanning", "--rate", "1k"}, "1000", "hanning", ""},
+        {"harmonics on the fundamental and DC", {"--rate", "5k"}, "5000", "hanning", ""},
+        {"the quieter tone set as the fundamental", {"--measure=3125"}, "10000", "hanning", "3125"},
+        // Frames 0 and 1 have nothing away from DC: every figure is null.
+        {"the sine test waveform", {"--source", "sine"}, "10000", "rect", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto npy = dir_ / "frames.npy", jsonl = dir_ / "figures.jsonl";
+        std::vector<std::string> args = {"--simulate", "--frames",      "4",
+                                         "--format",   "npy",           "-o",
+                                         npy.string(), "--measure-out", jsonl.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_EQ(Run(args), CaptureDone) << ReadAll(err_);
+        const std::string command = std::string(LAMERO_PYTHON) + " '" + LAMERO_SOURCE_DIR +
+                                    "/tests/capture/check_measure.py' '" + npy.string() + "' '" +
+                                    jsonl.string() + "' " + c.rate + " " + c.window + " " + c.hz +
+                                    " 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+        EXPECT_EQ(pclose(pipe), 0) << said;
+        EXPECT_NE(said.find("4 frames"), std::string::npos) << said;
+    }
+}
+#endif
+
+// The summary on standard error: each figure's mean and spread over the frames, and no
+// figures file unless one is asked for.
+TEST_F(CaptureRunTest, MeasureWritesTheMeanAndSpreadOfEachFigureAtTheEnd) {
+    const auto npy = dir_ / "frames.npy";
+    ASSERT_EQ(
+        Run({"--simulate", "--frames", "5", "--format", "npy", "-o", npy.string(), "--measure"}),
+        CaptureDone);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"frames.npy"});
+    std::istringstream err(ReadAll(err_));
+    std::string line;
+    std::getline(err, line);  // the board
+    std::getline(err, line);
+    EXPECT_EQ(line,
+              "lamero-capture: measured 5 frames (main lobe +-2 bins; mean, standard "
+              "deviation, min, max):");
+    std::vector<std::string> names;
+    while (std::getline(err, line)) {
+        std::istringstream fields(line);
+        std::string name, unit, sd, min, max;
+        double mean = 0, spread = 0, low = 0, high = 0;
+        ASSERT_TRUE(fields >> name >> mean >> unit >> sd >> spread >> min >> low >> max >> high)
+            << line;
+        names.push_back(name);
+        EXPECT_LE(low, mean) << line;
+        EXPECT_GE(high, mean) << line;
+        EXPECT_GE(spread, 0) << line;
+        if (name == "SFDR") {
+            EXPECT_NEAR(mean, 20, 0.8) << line;
+        } else if (name == "fundamental") {
+            EXPECT_EQ(mean, 1250) << line;
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"fundamental", "level", "SNR", "THD", "SINAD",
+                                               "SFDR", "ENOB"}));
+}
+
+TEST_F(CaptureRunTest, AFiguresFileThatCannotBeCreatedIsRefusedBeforeTheBoardIsOpened) {
+    const auto missing = dir_ / "no-such-folder" / "figures.jsonl";
+    EXPECT_EQ(Run({"--simulate", "--measure-out", missing.string()}), CaptureFailed);
+    const std::string err = ReadAll(err_);
+    EXPECT_EQ(err.find("board found"), std::string::npos) << err;
+    EXPECT_NE(err.find("no-such-folder"), std::string::npos) << err;
+    EXPECT_EQ(ReadAll(out_), "");
+}
+
+}  // namespace

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +257,99 @@ TEST(RtlboardCapture, CsvOverXvcIsTheSimulatedBoardsCsv) {
         EXPECT_EQ(std::count(rtl.Stdout().begin(), rtl.Stdout().end(), '\n'), 1 + 3 * 256);
         EXPECT_TRUE(rtl.Stdout() == sim.Stdout()) << "the CSV over XVC differs";
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A number of a JSON line of --measure-out; NaN for null.
+double Field(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\": ");
+    EXPECT_NE(at, std::string::npos) << key;
+    if (at == std::string::npos) return NAN;
+    const char* value = line.c_str() + at + key.size() + 4;
+    return std::strncmp(value, "null", 4) == 0 ? NAN : std::strtod(value, nullptr);
+}
+
+// lamero-capture --measure-out over XVC against the Verilated design, and with the
+// simulated board. A test waveform gives the same frames (the CSV test above checks every
+// source), so the same figures to the byte. The A/D converter's frames start at whatever board time
+// the start reaches, so their noise differs from run to run: the same bins on every frame, and
+// figures that agree within the noise's spread.
+TEST(RtlboardCapture, MeasuredFiguresOverXvcAreTheSimulatedBoards) {
+    auto server = StartServer({"--port", "0"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("lamero-rtl-measure-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto run = [&](std::vector<std::string> board, const std::vector<std::string>& args,
+                         const char* name) {
+        board.insert(board.begin(), RTLBOARD_CAPTURE);
+        board.insert(board.end(), args.begin(), args.end());
+        const auto file = dir / name;
+        for (const std::string s :
+             {"--frames", "6", "--format", "raw", "-o", "/dev/null", "--measure-out"})
+            board.push_back(s);
+        board.push_back(file.string());
+        ChildProcess capture(board);
+        EXPECT_TRUE(capture.WaitForExit(Deadline)) << capture.Output();
+        EXPECT_EQ(capture.ExitCode(), 0) << capture.Stderr();
+        return Lines(ReadText(file));
+    };
+    const std::vector<std::string> overXvc = {"--cable",
+                                              "xvc://127.0.0.1:" + std::to_string(server.port)};
+    const std::vector<std::string> simulated = {"--simulate"};
+
+    {
+        const auto rtl = run(overXvc, {"--source", "am"}, "rtl.jsonl");
+        const auto sim = run(simulated, {"--source", "am"}, "sim.jsonl");
+        ASSERT_EQ(rtl.size(), 6u);
+        EXPECT_EQ(rtl, sim) << "the AM test waveform's figures";
+    }
+
+    for (const char* window : {"hanning", "rect"}) {
+        SCOPED_TRACE(window);
+        const auto rtl = run(overXvc, {"--window", window}, "rtl.jsonl");
+        const auto sim = run(simulated, {"--window", window}, "sim.jsonl");
+        ASSERT_EQ(rtl.size(), 6u);
+        ASSERT_EQ(sim.size(), 6u);
+        const struct {
+            const char* key;
+            double within;  // a few standard deviations of the noise's spread
+        } figures[] = {{"fundamental_db", 0.1}, {"snr_db", 0.8},     {"sinad_db", 0.8},
+                       {"sfdr_db", 0.8},        {"enob_bits", 0.13}, {"thd_db", 8}};
+        double sumRtl[std::size(figures)] = {}, sumSim[std::size(figures)] = {};
+        for (int n = 0; n < 6; ++n) {
+            for (const char* key : {"fundamental_bin", "spur_bin"})
+                EXPECT_EQ(Field(rtl[n], key), Field(sim[n], key)) << key << ", frame " << n;
+            EXPECT_EQ(Field(rtl[n], "fundamental_bin"), 64);
+            EXPECT_EQ(Field(rtl[n], "spur_bin"), 160);
+            for (std::size_t i = 0; i < std::size(figures); ++i) {
+                sumRtl[i] += Field(rtl[n], figures[i].key);
+                sumSim[i] += Field(sim[n], figures[i].key);
+            }
+        }
+        for (std::size_t i = 0; i < std::size(figures); ++i) {
+            EXPECT_NEAR(sumRtl[i] / 6, sumSim[i] / 6, figures[i].within) << figures[i].key;
+        }
+        EXPECT_NEAR(sumRtl[3] / 6, 20, 0.8) << "SFDR";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// The figures of one frame, as a front end asks for them once per frame (aim: at most
+// 20 us), on the simulated converter's frame at 10 kHz; and the lobe width, asked for
+// once per window change.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <span>
+
+#include "dsp/power.h"
+#include "dsp/tables.h"
+#include "measure/lobe.h"
+#include "measure/measure.h"
+#include "sim/adc.h"
+#include "sim/transform.h"
+
+namespace {
+
+struct ConverterFrame {
+    explicit ConverterFrame(int windowKind) {
+        CoefficientImage image{};
+        MakeTwiddleTable(image.Twiddle);
+        bool dirty = false;
+        MakeWindowTable(windowKind, image.Window, dirty);
+        std::memcpy(window, image.Window, sizeof window);
+        std::int16_t samples[sim::kFrameSamples];
+        sim::ConvertFrame(0, sim::SamplePeriodNs(9), samples);
+        std::uint16_t input[1024] = {}, coef[1024], out[512];
+        for (int i = 0; i < 512; ++i)
+            input[2 * sim::Reverse9(i)] = static_cast<std::uint16_t>(samples[i]);
+        std::memcpy(coef, image.Words(), sizeof coef);
+        sim::TransformFrame(std::span<const std::uint16_t, 1024>(input),
+                            std::span<const std::uint16_t, 1024>(coef),
+                            std::span<std::uint16_t, 512>(out));
+        std::memcpy(words, out, sizeof words);
+        settings.lobe = MainLobeHalfWidth(window);
+        settings.peaks = 5;
+    }
+    std::int16_t words[512];
+    std::int16_t window[512];
+    MeasureSettings settings;
+};
+
+void BM_MeasureFrame(benchmark::State& state) {
+    const ConverterFrame frame(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Measurement m = MeasureFrame(frame.words, frame.settings);
+        benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(BM_MeasureFrame)
+    ->ArgName("window")
+    ->DenseRange(Rectangular, Gaussian)
+    ->Unit(benchmark::kMicrosecond);
+
+// The averaged power: the same figures from 256 doubles.
+void BM_MeasurePowers(benchmark::State& state) {
+    const ConverterFrame frame(Hanning);
+    double power[256];
+    for (int k = 0; k < 256; ++k) power[k] = BinPower(frame.words[2 * k], frame.words[2 * k + 1]);
+    for (auto _ : state) {
+        Measurement m = MeasurePowers(power, frame.settings);
+        benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(BM_MeasurePowers)->Unit(benchmark::kMicrosecond);
+
+void BM_MainLobeHalfWidth(benchmark::State& state) {
+    const ConverterFrame frame(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(MainLobeHalfWidth(frame.window));
+}
+BENCHMARK(BM_MainLobeHalfWidth)
+    ->ArgName("window")
+    ->DenseRange(Rectangular, Gaussian)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "capture/run_measure.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "acquire/pass.h"
+#include "measure/lobe.h"
+
+namespace {
+
+void Append(std::string& line, const char* format, double value) {
+    if (!std::isfinite(value)) {
+        line += "null";
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    line += text;
+}
+
+}  // namespace
+
+std::string MeasureJsonLine(std::int64_t frame, const Measurement& m) {
+    // Frequencies are k fs / 512, exact in six decimals; levels to a millionth of a dB.
+    std::string line = "{\"frame\": " + std::to_string(frame) +
+                       ", \"fundamental_bin\": " + std::to_string(m.fundamentalBin) +
+                       ", \"fundamental_hz\": ";
+    Append(line, "%.6f", m.fundamentalBin < 0 ? NAN : m.fundamentalHz);
+    line += ", \"fundamental_db\": ";
+    Append(line, "%.6f", m.fundamentalDb);
+    line += ", \"harmonic_bins\": [";
+    for (int h = 0; h < HarmonicCount; ++h) {
+        line +=
+            (h ? ", " : "") + (m.harmonicBin[h] < 0 ? "null" : std::to_string(m.harmonicBin[h]));
+    }
+    line += "], \"harmonic_db\": [";
+    for (int h = 0; h < HarmonicCount; ++h) {
+        if (h) line += ", ";
+        Append(line, "%.6f", m.harmonicDb[h]);
+    }
+    line += "], \"spur_bin\": " + (m.spurBin < 0 ? "null" : std::to_string(m.spurBin));
+    const struct {
+        const char* name;
+        double value;
+    } figures[] = {{"snr_db", m.snrDb},
+                   {"thd_db", m.thdDb},
+                   {"sinad_db", m.sinadDb},
+                   {"sfdr_db", m.sfdrDb},
+                   {"enob_bits", m.enobBits}};
+    for (const auto& f : figures) {
+        line += ", \"" + std::string(f.name) + "\": ";
+        Append(line, "%.6f", f.value);
+    }
+    line += ", \"peaks\": [";
+    for (int i = 0; i < m.peakCount; ++i) {
+        const Peak& p = m.peaks[i];
+        line += (i ? ", {\"bin\": " : "{\"bin\": ") + std::to_string(p.bin) + ", \"hz\": ";
+        Append(line, "%.6f", p.frequencyHz);
+        line += ", \"db\": ";
+        Append(line, "%.6f", p.levelDb);
+        line += ", \"dbc\": ";
+        Append(line, "%.6f", p.fromFundamentalDb);
+        line += "}";
+    }
+    line += "]}\n";
+    return line;
+}
+
+void RunMeasure::Figure::Add(double value) {
+    if (!std::isfinite(value)) return;
+    ++frames;
+    const double delta = value - mean;
+    mean += delta / static_cast<double>(frames);
+    m2 += delta * (value - mean);
+    min = frames == 1 ? value : std::fmin(min, value);
+    max = frames == 1 ? value : std::fmax(max, value);
+}
+
+bool RunMeasure::Open(const CaptureOptions& options, const std::int16_t (&window)[512]) {
+    settings_.sampleRate = SampleRateTable[options.rateItem];
+    settings_.lobe = MainLobeHalfWidth(window);
+    settings_.fundamentalHz = options.measureHz;
+    writing_ = !options.measureOut.empty();
+    return !writing_ || target_.OpenFile(options.measureOut);
+}
+
+bool RunMeasure::Add(const std::int16_t (&frame)[512]) {
+    const Measurement m = MeasureFrame(frame, settings_);
+    const double values[] = {m.fundamentalBin < 0 ? NAN : m.fundamentalHz,
+                             m.fundamentalDb,
+                             m.snrDb,
+                             m.thdDb,
+                             m.sinadDb,
+                             m.sfdrDb,
+                             m.enobBits};
+    for (int i = 0; i < 7; ++i) figures_[i].Add(values[i]);
+    const std::int64_t n = frames_++;
+    if (!writing_) return true;
+    const std::string line = MeasureJsonLine(n, m);
+    return target_.Write(line.data(), line.size());
+}
+
+bool RunMeasure::Finish() {
+    return !writing_ || target_.Finish();
+}
+
+void RunMeasure::Abort() {
+    if (writing_) target_.Abort();
+}
+
+std::string RunMeasure::Summary() const {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "measured %lld %s (main lobe +-%d bins; mean, standard deviation, min, max):\n",
+                  static_cast<long long>(frames_), frames_ == 1 ? "frame" : "frames",
+                  settings_.lobe);
+    std::string summary = text;
+    for (const Figure& f : figures_) {
+        if (f.frames == 0) {
+            std::snprintf(text, sizeof text, "  %-12s no value\n", f.name);
+        } else {
+            const double sd =
+                f.frames > 1 ? std::sqrt(f.m2 / static_cast<double>(f.frames - 1)) : 0.0;
+            std::snprintf(text, sizeof text, "  %-12s %10.3f %-4s sd %7.3f  min %10.3f  max %10.3f",
+                          f.name, f.mean, f.unit, sd, f.min, f.max);
+            summary += text;
+            if (f.frames < frames_) {
+                std::snprintf(text, sizeof text, "  (no value in %lld)",
+                              static_cast<long long>(frames_ - f.frames));
+                summary += text;
+            }
+            summary += "\n";
+            continue;
+        }
+        summary += text;
+    }
+    return summary;
+}

@@ -1,0 +1,178 @@
+"""Recomputes lamero-capture's --measure-out figures from the frames of its npy file,
+with numpy and the definitions of measure/README.md, and compares them frame by frame.
+
+usage: check_measure.py FRAMES.npy FIGURES.jsonl RATE WINDOW [FUNDAMENTAL_HZ]
+Prints one line per disagreement and exits 1 if there is any.
+"""
+import json
+import sys
+
+import numpy as np
+
+TOLERANCE_DB = 0.01
+PI = 3.1415926535897
+
+
+def window_table(kind):
+    """The window's Q15 words (double precision gives the same words)."""
+    i = np.arange(512)
+    phi = 2 * PI * i / 512
+    x = {
+        "rect": np.full(512, 0.99999),
+        "hanning": 0.49999 - np.cos(phi) * 0.49999,
+        "hamming": 0.53999 - np.cos(phi) * 0.45999,
+        "gauss": np.exp((i - 256) * -0.0001225485502889465 * (i - 256)) * 0.99999,
+    }[kind]
+    return np.trunc(np.clip(x, -1, 32767 / 32768) * 32768)
+
+
+def lobe_half_width(window):
+    """First local minimum of |W(nu)| every 1/16 bin up to 8 bins, rounded to a bin."""
+    nu = np.arange(8 * 16 + 2) / 16
+    w = np.abs(np.exp(-2j * np.pi * np.outer(nu, np.arange(512)) / 512) @ window)
+    for j in range(1, len(nu) - 1):
+        if w[j] <= w[j - 1] and w[j] <= w[j + 1]:
+            return int((j + 8) // 16)
+    return 8
+
+
+def db(p):
+    with np.errstate(divide="ignore", invalid="ignore"):
+        return 10 * np.log10(p)
+
+
+def ratio_db(a, b):
+    if a == 0 and b == 0:
+        return float("nan")
+    if b == 0:
+        return float("inf")
+    if a == 0:
+        return float("-inf")
+    return 10 * np.log10(a / b)
+
+
+def measure(energy, lobe, rate, hz):
+    """The figures of one frame from its 256 bin energies re^2 + im^2 (integers)."""
+    p = energy / 2.0**30
+    n = len(p)
+    owner = np.zeros(n, dtype=int)  # 0 free, 1 DC, 2 fundamental, 3.. harmonic 2..
+
+    def take(centre, who):
+        ks = [k for k in range(max(centre - lobe, 0), min(centre + lobe, n - 1) + 1)
+              if owner[k] == 0]
+        owner[ks] = who
+        return len(ks) > 0
+
+    take(0, 1)
+    first = lobe + 1
+    if hz > 0:
+        f = abs(hz) % rate
+        if f > rate / 2:
+            f = rate - f
+        k0 = min(max(int(np.floor(f * 512 / rate + 0.5)), first), n - 1)
+    else:
+        k0 = first + int(np.argmax(p[first:]))
+    out = {}
+    # Peaks: above the left neighbour, not below the right one, strongest first.
+    left = np.concatenate(([-1.0], p[:-1]))
+    right = np.concatenate((p[1:], [-1.0]))
+    ks = np.nonzero((p > 0) & (p > left) & (p >= right))[0]
+    ks = ks[np.lexsort((ks, -p[ks]))][:5]
+    out["peaks"] = [(int(k), k * rate / 512, db(p[k]), ratio_db(p[k], p[k0])) for k in ks]
+    if p[first:].sum() == 0 and hz <= 0:
+        out["fundamental_bin"] = -1
+        return out
+    out["fundamental_bin"] = k0
+    take(k0, 2)
+    # The centre of the fundamental lobe's power, in exact integers from the words.
+    lobe_k = [k for k in range(n) if owner[k] == 2]
+    den = sum(int(energy[k]) for k in lobe_k)
+    num = sum(k * int(energy[k]) for k in lobe_k)
+    bins = []
+    for h in range(2, 7):
+        b = (2 * h * num + den) // (2 * den) if den else h * k0
+        b %= 512
+        if b > 256:
+            b = 512 - b
+        bins.append(b if take(b, h + 1) else None)
+    out["harmonic_bins"] = bins
+    pf = p[owner == 2].sum()
+    pn = p[owner == 0].sum()
+    ph = p[owner >= 3].sum()
+    out["fundamental_hz"] = k0 * rate / 512
+    out["fundamental_db"] = db(pf)
+    out["harmonic_db"] = [db(p[owner == h + 1].sum()) if bins[h - 2] is not None else None
+                          for h in range(2, 7)]
+    out["snr_db"] = ratio_db(pf, pn)
+    out["thd_db"] = ratio_db(ph, pf)
+    out["sinad_db"] = ratio_db(pf, pn + ph)
+    out["enob_bits"] = (out["sinad_db"] - 1.76) / 6.02
+    others = np.nonzero((owner == 0) | (owner >= 3))[0]
+    spur = int(others[np.argmax(p[others])])
+    out["spur_bin"] = spur if p[spur] > 0 else None
+    lobe_bins = np.arange(max(spur - lobe, 0), min(spur + lobe, n - 1) + 1)
+    lobe_bins = lobe_bins[(owner[lobe_bins] == 0) | (owner[lobe_bins] >= 3)]
+    out["sfdr_db"] = ratio_db(pf, p[lobe_bins].sum())
+    return out
+
+
+def close(a, b):
+    """JSON null stands for a figure that is not a finite number."""
+    if a is None or b is None:
+        return (a is None) == (b is None or not np.isfinite(b))
+    if not np.isfinite(b):
+        return False
+    return abs(a - b) <= TOLERANCE_DB
+
+
+def main():
+    frames_path, figures_path, rate, window = sys.argv[1:5]
+    rate = int(rate)
+    hz = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+    f = np.load(frames_path).astype(np.int64)
+    power = f[..., 0] ** 2 + f[..., 1] ** 2
+    lobe = lobe_half_width(window_table(window))
+    with open(figures_path) as lines:
+        figures = [json.loads(line) for line in lines]
+    errors = []
+    if len(figures) != len(power):
+        errors.append(f"{len(figures)} lines of figures for {len(power)} frames")
+    for n, (got, p) in enumerate(zip(figures, power)):
+        want = measure(p, lobe, rate, hz)
+
+        def bad(what, a, b):
+            errors.append(f"frame {n}: {what} {a} against numpy's {b}")
+
+        if got["frame"] != n:
+            bad("frame number", got["frame"], n)
+        if want["fundamental_bin"] < 0:
+            # Nothing away from DC: no figure at all.
+            for key in ("fundamental_hz", "fundamental_db", "spur_bin", "snr_db", "thd_db",
+                        "sinad_db", "sfdr_db", "enob_bits"):
+                if got[key] is not None:
+                    bad(key, got[key], None)
+        for key in ("fundamental_bin", "harmonic_bins", "spur_bin"):
+            if key in want and got[key] != want[key]:
+                bad(key, got[key], want[key])
+        for key in ("fundamental_hz", "fundamental_db", "snr_db", "thd_db", "sinad_db",
+                    "sfdr_db", "enob_bits"):
+            if key in want and not close(got[key], want[key]):
+                bad(key, got[key], want[key])
+        if "harmonic_db" in want:
+            for a, b in zip(got["harmonic_db"], want["harmonic_db"]):
+                if not close(a, b):
+                    bad("harmonic_db", got["harmonic_db"], want["harmonic_db"])
+                    break
+        if len(got["peaks"]) != len(want["peaks"]):
+            bad("peak count", len(got["peaks"]), len(want["peaks"]))
+        for g, (k, khz, kdb, kdbc) in zip(got["peaks"], want["peaks"]):
+            if (g["bin"] != k or g["hz"] != khz or not close(g["db"], kdb)
+                    or not close(g["dbc"], kdbc)):
+                bad("peak", g, (k, khz, kdb, kdbc))
+    for line in errors[:20]:
+        print(line)
+    print(f"{len(figures)} frames, main lobe +-{lobe} bins, {len(errors)} disagreements")
+    sys.exit(1 if errors else 0)
+
+
+main()
