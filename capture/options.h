@@ -18,6 +18,12 @@ struct CaptureOptions : BoardDescription {
     double seconds = 0;       // take frames for this long instead of counting
     FrameFormat format = FrameFormat::Csv;
     std::string output;  // the file to write; empty: standard output
+    // --configure FILE.bit loads the FPGA, --flash FILE.bit writes the XCF flash (and loads
+    // the FPGA from it), before the detection. Frames are then taken only when --frames,
+    // --seconds or -o asks for them.
+    std::string bitFile;
+    bool flash = false;
+    bool takeFrames = true;
 };
 
 enum class CaptureCommand {
