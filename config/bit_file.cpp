@@ -82,6 +82,45 @@ BitFileProblem ReadBitFile(const std::string& path, BitFile& file) {
     return ParseBitFile(bytes, file);
 }
 
+StartupClock BitStartupClock(const BitFile& file) {
+    // Packets after the sync word (the configuration guide's packet header tables): type 1
+    // headers carry the type in bits 31-29 (001), the opcode in 28-27 (10: write), the
+    // register in 26-13 and the word count in 10-0; type 2 (010) a longer count for the
+    // register before. COR is register 9; its bits 16-15 select the start-up clock
+    // (00 CCLK, 01 user clock, 1x JTAG clock). It is written before the frames (FDRI,
+    // register 2), where the search ends.
+    constexpr std::uint32_t Cor = 9;
+    constexpr std::uint32_t Fdri = 2;
+    const std::vector<std::uint8_t>& data = file.data;
+    const auto wordAt = [&](std::size_t at) {
+        return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+               (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+    };
+    std::size_t at = 0;
+    while (at + 4 <= data.size() && wordAt(at) != SyncWord) ++at;
+    for (at += 4; at + 4 <= data.size();) {
+        const std::uint32_t header = wordAt(at);
+        at += 4;
+        if (header >> 29 != 1) break;
+        const std::uint32_t reg = (header >> 13) & 0x3FFF;
+        const std::uint32_t count = header & 0x7FF;
+        const bool write = ((header >> 27) & 3) == 2;
+        if (write && reg == Fdri) break;
+        if (write && reg == Cor && count >= 1 && at + 4 <= data.size()) {
+            switch ((wordAt(at) >> 15) & 3) {
+                case 0:
+                    return StartupClock::Cclk;
+                case 1:
+                    return StartupClock::UserClk;
+                default:
+                    return StartupClock::Jtag;
+            }
+        }
+        at += 4 * std::size_t{count};
+    }
+    return StartupClock::Unknown;
+}
+
 bool IsXc3s200Part(const std::string& part) {
     std::string name;
     for (const char c : part)

@@ -31,6 +31,16 @@ enum class BitFileProblem {
 // The configuration sync word, which the FPGA looks for bit by bit in what it is sent.
 inline constexpr std::uint32_t SyncWord = 0xAA995566;
 
+// The clock the FPGA's start-up sequence runs on, as the bitstream's COR sets it
+// (bitgen's StartUpClk).
+enum class StartupClock {
+    Unknown,  // no COR write before the frames
+    Cclk,     // the configuration clock: for a load from the flash
+    UserClk,  // a clock from the design
+    Jtag,     // TCK: for a load through JTAG
+};
+StartupClock BitStartupClock(const BitFile& file);
+
 // Takes the whole file; on None, file holds its fields.
 BitFileProblem ParseBitFile(const std::vector<std::uint8_t>& bytes, BitFile& file);
 // Reads path, then as ParseBitFile.

@@ -69,14 +69,19 @@ bool WaitForFpga(const Chain& chain, bool done, std::int64_t boundNs, ConfigStep
 
 ConfigOutcome ConfigureBoard(const BitFile& file, ConfigTarget target,
                              const ConfigProgress& progress) {
+    if (!IsXc3s200Part(file.part)) return {ConfigResult::WrongPart};
+    const bool flash = target == ConfigTarget::Flash;
+    if (flash && file.data.size() > config::XcfBytes) return {ConfigResult::TooLargeForFlash};
+    // Through JTAG the start-up runs on TCK; from the flash on CCLK, the only clock that
+    // runs while the FPGA loads itself.
+    const StartupClock startup = BitStartupClock(file);
+    if (startup == (flash ? StartupClock::Jtag : StartupClock::Cclk))
+        return {ConfigResult::WrongStartupClock};
+
     config::Chain chain;
     if (!config::IdentifyChain(chain)) return {ConfigResult::CableFailed};
     if (!chain.fpga || chain.other) return {ConfigResult::NoFpga};
-    if (!IsXc3s200Part(file.part)) return {ConfigResult::WrongPart};
-    if (target == ConfigTarget::Flash) {
-        if (!chain.xcf) return {ConfigResult::NoFlash};
-        if (file.data.size() > config::XcfBytes) return {ConfigResult::TooLargeForFlash};
-    }
+    if (flash && !chain.xcf) return {ConfigResult::NoFlash};
     // A cable that cannot make the long scan is found out before the board is touched.
     if (!TapIdleClocks(1)) return {ConfigResult::CableCannot};
     std::uint8_t bit = 0;

@@ -40,20 +40,22 @@ enum class ConfigStep {
 using ConfigProgress = std::function<bool(ConfigStep step, double fraction)>;
 
 enum class ConfigResult {
-    Done,              // the FPGA reports DONE (after loading from the flash, for Flash)
-    NoFpga,            // no XC3S200 nearest TDO, or a device that is not ours: untouched
-    WrongPart,         // the file is not for the XC3S200: untouched
-    NoFlash,           // Flash asked of a chain without the XCF02S: untouched
-    TooLargeForFlash,  // the bitstream does not fit the XCF02S: untouched
-    CableCannot,       // the cable in use cannot scan in parts: untouched
-    CableFailed,       // the cable failed midway: what the board holds is not known
-    NotCleared,        // INIT stayed low after JPROGRAM: the FPGA did not clear
-    CrcError,          // the FPGA reported a CRC error (INIT low): it stays blank
-    NotDone,           // DONE stayed low after the start-up: the FPGA stays blank
-    EraseFailed,       // the flash never reported its erase done
-    ProgramFailed,     // the flash never reported a block programmed
-    VerifyFailed,      // the flash read back differs from the file (at verifyByte)
-    Cancelled,         // the progress callback asked to stop (states above)
+    Done,               // the FPGA reports DONE (after loading from the flash, for Flash)
+    NoFpga,             // no XC3S200 nearest TDO, or a device that is not ours: untouched
+    WrongPart,          // the file is not for the XC3S200: untouched
+    NoFlash,            // Flash asked of a chain without the XCF02S: untouched
+    TooLargeForFlash,   // the bitstream does not fit the XCF02S: untouched
+    WrongStartupClock,  // a CCLK start-up loaded through JTAG, or a JTAG-clock one written
+                        // to the flash: it would never start up. Untouched
+    CableCannot,        // the cable in use cannot scan in parts: untouched
+    CableFailed,        // the cable failed midway: what the board holds is not known
+    NotCleared,         // INIT stayed low after JPROGRAM: the FPGA did not clear
+    CrcError,           // the FPGA reported a CRC error (INIT low): it stays blank
+    NotDone,            // DONE stayed low after the start-up: the FPGA stays blank
+    EraseFailed,        // the flash never reported its erase done
+    ProgramFailed,      // the flash never reported a block programmed
+    VerifyFailed,       // the flash read back differs from the file (at verifyByte)
+    Cancelled,          // the progress callback asked to stop (states above)
 };
 
 struct ConfigOutcome {
@@ -61,8 +63,9 @@ struct ConfigOutcome {
     std::int64_t verifyByte = -1;  // VerifyFailed: the first byte of the bitstream that differs
 };
 
-// Identifies the chain by its IDCODEs (the FPGA nearest TDO, the XCF behind it), checks
-// that file fits it, then does the work. The file must have passed ReadBitFile.
+// Checks that the file suits the target (its part, its start-up clock, its size for the
+// flash), identifies the chain by its IDCODEs (the FPGA nearest TDO, the XCF behind it),
+// then does the work. The file must have passed ReadBitFile.
 ConfigOutcome ConfigureBoard(const BitFile& file, ConfigTarget target,
                              const ConfigProgress& progress);
 

@@ -89,6 +89,16 @@ constexpr Row Rows[] = {
      "no XCF02S on the JTAG chain: no flash to write"},
     {Text::ConfigTooLargeForFlash, "ビットファイル %1 がXCF02Sの容量を超えています",
      "the bitstream of %1 does not fit the XCF02S"},
+    {Text::ConfigNeedsJtagClock,
+     "ビットファイル %1 はXCF用です（スタートアップクロックがCCLK）。"
+     "JTAG用（JtagClk）のビットファイルを選んでください",
+     "the .bit file %1 starts up on CCLK, as the flash wants: to load through JTAG, take "
+     "one made with StartUpClk:JtagClk"},
+    {Text::ConfigNeedsCclk,
+     "ビットファイル %1 はJTAG用です（スタートアップクロックがJtagClk）。"
+     "XCF用（CCLK）のビットファイルを選んでください",
+     "the .bit file %1 starts up on the JTAG clock and would not start from the flash: "
+     "write one made with StartUpClk:Cclk"},
     {Text::ConfigCableCannot, "このケーブルではコンフィギュレーションできません",
      "this cable cannot configure the board"},
     {Text::ConfigNotCleared, "FPGAのコンフィギュレーションメモリをクリアできません",
@@ -257,6 +267,9 @@ std::optional<Text> TextFor(const ConfigOutcome& outcome, ConfigTarget target) {
             return Text::ConfigNoFlash;
         case ConfigResult::TooLargeForFlash:
             return Text::ConfigTooLargeForFlash;
+        case ConfigResult::WrongStartupClock:
+            return target == ConfigTarget::Flash ? Text::ConfigNeedsCclk
+                                                 : Text::ConfigNeedsJtagClock;
         case ConfigResult::CableCannot:
             return Text::ConfigCableCannot;
         case ConfigResult::CableFailed:

@@ -49,6 +49,8 @@ enum class Text {
     ConfigNoFpga,  // the chain, before the board is touched
     ConfigNoFlash,
     ConfigTooLargeForFlash,
+    ConfigNeedsJtagClock,  // a CCLK start-up through JTAG
+    ConfigNeedsCclk,       // a JTAG-clock start-up into the flash
     ConfigCableCannot,
     ConfigNotCleared,  // how it ended
     ConfigCrcError,

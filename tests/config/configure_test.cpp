@@ -95,6 +95,8 @@ TEST_F(ConfigureTest, LoadingTheFpgaClearsItShiftsTheBitstreamAndStartsIt) {
     }
 }
 
+// A file that does not suit the target is refused before the chain is even read; a chain
+// that does not suit it after its IDCODEs alone.
 TEST_F(ConfigureTest, AChainOrFileThatDoesNotFitLeavesTheBoardUntouched) {
     const struct {
         const char* what;
@@ -120,7 +122,11 @@ TEST_F(ConfigureTest, AChainOrFileThatDoesNotFitLeavesTheBoardUntouched) {
         BitFile file = File(c.bytes);
         file.part = c.part;
         EXPECT_EQ(Run(chain, file, c.target).result, c.result) << c.what;
-        EXPECT_EQ(chain.log, (std::vector<std::string>{"reset", "dr 64"})) << c.what;
+        const bool fileAlone =
+            c.result == ConfigResult::WrongPart || c.result == ConfigResult::TooLargeForFlash;
+        const std::vector<std::string> touched =
+            fileAlone ? std::vector<std::string>{} : std::vector<std::string>{"reset", "dr 64"};
+        EXPECT_EQ(chain.log, touched) << c.what;
     }
 }
 

@@ -150,11 +150,20 @@ TEST_F(SimConfigTest, AFlashWrittenHereBringsTheDesignAtEveryPowerUp) {
     EXPECT_EQ(Detect(), Detected::Ready);
 }
 
-TEST_F(SimConfigTest, ABitstreamThatStartsOnTheJtagClockNeverStartsFromTheFlash) {
-    Attach("blank");
-    const BitFile file = Generated("fft_top", testbit::StartupClock::Jtag);
-    EXPECT_EQ(ConfigureBoard(file, ConfigTarget::Flash, {}).result, ConfigResult::NotDone);
-    EXPECT_EQ(Detect(), Detected::Blank);
+// The start-up clock is read from the bitstream's COR: a file for the other route is
+// refused before the board is touched, which the flash's contents show.
+TEST_F(SimConfigTest, ABitstreamForTheOtherRouteIsRefusedBeforeTheBoardIsTouched) {
+    sim::PortBoard& board = Attach("xcf");
+    const std::vector<std::uint8_t> flash = board.Flash()->Contents();
+    const BitFile jtag = Generated("fft_top", testbit::StartupClock::Jtag);
+    const BitFile cclk = Generated("fft_top", testbit::StartupClock::Cclk);
+    EXPECT_EQ(BitStartupClock(jtag), StartupClock::Jtag);
+    EXPECT_EQ(BitStartupClock(cclk), StartupClock::Cclk);
+    EXPECT_EQ(ConfigureBoard(jtag, ConfigTarget::Flash, {}).result,
+              ConfigResult::WrongStartupClock);
+    EXPECT_EQ(ConfigureBoard(cclk, ConfigTarget::Fpga, {}).result, ConfigResult::WrongStartupClock);
+    EXPECT_EQ(board.Flash()->Contents(), flash);
+    EXPECT_EQ(Detect(), Detected::Ready);
 }
 
 #if defined(SIMBOARD_SERVER)
