@@ -230,6 +230,7 @@ void Configuration::StartupTick(StartupClock source) {
 }
 
 void Configuration::BringUp() {
+    ++starts_;
     kind_ = loadedKind_;
     design_ = makeDesign_(kind_);
     fft_ = kind_ == DesignKind::Fft ? static_cast<FftDesign*>(design_.get()) : nullptr;

@@ -80,6 +80,8 @@ class Configuration final : public TapExtension {
     bool CrcError() const { return crcError_; }
     DesignKind Kind() const { return done_ ? kind_ : DesignKind::None; }
     UserDesign* Design() const { return design_.get(); }
+    // How many times a design has started since power-up (each start clears it).
+    std::uint64_t Starts() const { return starts_; }
     FftDesign* Fft() const { return fft_; }
 
     // TapExtension
@@ -132,6 +134,7 @@ class Configuration final : public TapExtension {
     DesignKind loadedKind_ = DesignKind::None;
     std::unique_ptr<UserDesign> design_;
     FftDesign* fft_ = nullptr;
+    std::uint64_t starts_ = 0;
 };
 
 }  // namespace sim
