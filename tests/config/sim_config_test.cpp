@@ -3,6 +3,8 @@
 // back after a power cycle; a broken bitstream leaves the FPGA blank.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,8 +172,10 @@ TEST_F(SimConfigTest, ABitstreamForTheOtherRouteIsRefusedBeforeTheBoardIsTouched
 // Over XVC: the same board served by lamero-simboard.
 class XvcConfigTest : public SimConfigTest {
   protected:
-    void Serve(const std::string& model) {
-        server_ = simboard_test::StartServer({"--xvc", "--model", model, "--port", "0"});
+    void Serve(const std::string& model, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> options{"--xvc", "--model", model, "--port", "0"};
+        options.insert(options.end(), more.begin(), more.end());
+        server_ = simboard_test::StartServer(options);
         ASSERT_NE(server_.port, 0) << server_.process->Output();
         ASSERT_EQ(cable_.Open("127.0.0.1", server_.port), XvcFailure::None) << cable_.FailureText();
         UseCable(&cable_);
@@ -192,12 +196,31 @@ TEST_F(XvcConfigTest, ABlankBoardLoadedOverXvcRunsTheFftDesign) {
     EXPECT_LT(cable_.Counts().roundTrips, 40);
 }
 
-TEST_F(XvcConfigTest, AFlashWrittenOverXvcLoadsTheFpga) {
-    Serve("blank");
+// The flash lasts: through a power cycle of the served board (SIGUSR1), and into the
+// next run of the server that keeps its flash in a file.
+TEST_F(XvcConfigTest, AFlashWrittenOverXvcBringsTheDesignAtEveryPowerUp) {
+    const std::string flash = testing::TempDir() + "config_test_flash.bin";
+    std::remove(flash.c_str());
+    Serve("blank", {"--flash", flash});
     const BitFile file = Generated("fft_top", testbit::StartupClock::Cclk);
     EXPECT_EQ(ConfigureBoard(file, ConfigTarget::Flash, {}).result, ConfigResult::Done)
         << cable_.FailureText();
     EXPECT_EQ(Detect(), Detected::Ready);
+    // A word in the design's memory tells the power cycle: the design comes back cleared.
+    const std::int16_t word = 0x1234;
+    BoardWriteBlock(MEM_COEF, 0, 1, &word);
+    server_.process->Signal(SIGUSR1);
+    EXPECT_EQ(Detect(), Detected::Ready);
+    std::int16_t back = -1;
+    BoardReadBlock(MEM_COEF, 0, 1, &back);
+    EXPECT_EQ(back, 0);
+
+    UseCable(nullptr);
+    cable_.Close();
+    server_ = {};
+    Serve("blank", {"--flash", flash});
+    EXPECT_EQ(Detect(), Detected::Ready);
+    std::remove(flash.c_str());
 }
 #endif
 
