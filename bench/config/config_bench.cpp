@@ -178,4 +178,44 @@ void BM_Configure_PrinterPort(benchmark::State& state) {
 }
 BENCHMARK(BM_Configure_PrinterPort)->Unit(benchmark::kMillisecond);
 
+// The flash written through the printer port: erase, program, verify and the load from
+// the flash, with the waits the data sheet asks for made as TCK clocks at 1 us per port
+// access (the board's stepped clock is the configuration clock).
+sim::SteppedClock* Stepped = nullptr;
+std::int64_t SteppedNow() {
+    return Stepped->NowNs();
+}
+
+void BM_WriteFlash_PrinterPort(benchmark::State& state) {
+    ResetPortForTest();
+    ResetJtagForTest();
+    static const BitFile file = [] {
+        BitFile f;
+        testbit::BitOptions options;
+        options.startup = testbit::StartupClock::Cclk;
+        ParseBitFile(testbit::MakeBitFile(options), f);
+        return f;
+    }();
+    std::int64_t perWrite = 0;
+    for (auto _ : state) {
+        sim::SteppedClock clock;
+        Stepped = &clock;
+        SetConfigClock(SteppedNow);
+        const std::unique_ptr<sim::Board> board = sim::MakeBoard("blank", clock);
+        sim::SetAttachedBoard(board.get());
+        InstallPortPairForTest(CountingRead, CountingWrite);
+        SelectParallelPort(0x378);
+        Accesses = 0;
+        const ConfigOutcome outcome = ConfigureBoard(file, ConfigTarget::Flash, {});
+        perWrite = Accesses;
+        sim::SetAttachedBoard(nullptr);
+        SetConfigClock(nullptr);
+        if (outcome.result != ConfigResult::Done) return state.SkipWithError("not written");
+    }
+    ResetPortForTest();
+    state.counters["accesses"] = static_cast<double>(perWrite);
+    state.counters["s at 1us/access"] = static_cast<double>(perWrite) * 1e-6;
+}
+BENCHMARK(BM_WriteFlash_PrinterPort)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
