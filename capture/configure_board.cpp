@@ -73,15 +73,19 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
             return progress.Show(step, fraction);
         });
     }
-    if (outcome.result == ConfigResult::Cancelled ||
-        (outcome.result == ConfigResult::CableFailed && CableFailureIsStop())) {
-        const std::string what = outcome.result == ConfigResult::Cancelled
-                                     ? English(Text::ConfigCancelled)
-                                     : "stopped while configuring the board";
-        std::fprintf(io.err, "lamero-capture: %s: %s\n", what.c_str(),
+    if (outcome.result == ConfigResult::Cancelled) {
+        std::fprintf(io.err, "lamero-capture: %s: %s\n", English(Text::ConfigCancelled),
                      options.flash
                          ? "the flash holds no complete design; the FPGA keeps what it ran"
                          : "the FPGA is left blank");
+        return Configured::Stopped;
+    }
+    // A stop that cut a network wait short leaves the work wherever it was.
+    if (outcome.result == ConfigResult::CableFailed && CableFailureIsStop()) {
+        std::fputs(
+            "lamero-capture: stopped while configuring the board; what the board holds "
+            "is not known: configure it again\n",
+            io.err);
         return Configured::Stopped;
     }
     if (outcome.result == ConfigResult::CableFailed) {
