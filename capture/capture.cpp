@@ -7,6 +7,7 @@
 #include <string>
 
 #include "acquire/pass.h"
+#include "capture/configure_board.h"
 #include "capture/frame_output.h"
 #include "capture/run_measure.h"
 #include "capture/stop.h"
@@ -77,10 +78,31 @@ std::string BoxText(const DetectionTexts& texts) {
     return std::string(Japanese(texts.caption)) + ": " + Japanese(*texts.box);
 }
 
-// Opens the port or the cable and identifies the board, as Start does in the window.
-// Writes the outcome as one line.
-Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable) {
-    const StartOutcome started = StartBoard(options, cable);
+// Opens the port or the cable (and configures the board when a .bit file was given), then
+// identifies the board, as Start does in the window. Writes the outcome as one line.
+Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable,
+                 const BitFile* file) {
+    StartOutcome started;
+    if (file == nullptr) {
+        started = StartBoard(options, cable);
+    } else {
+        const Opened opened =
+            options.UsesXvc() ? ConnectBoard(options, *cable) : OpenBoard(options);
+        started.outcome = opened == Opened::NoPort ? Outcome::NoPort : Outcome::CableFailed;
+        if (opened == Opened::Yes) {
+            switch (ConfigureForCapture(options, io, cable, *file)) {
+                case Configured::Done:
+                    break;
+                case Configured::Failed:
+                    return Started::Failed;
+                case Configured::Stopped:
+                    return Started::Stopped;
+            }
+            // The detection starts from Test-Logic-Reset.
+            TapReset();
+            started = DetectOpenBoard();
+        }
+    }
     const DetectionTexts texts = TextsFor(started);
     switch (started.outcome) {
         case Outcome::Found:
@@ -127,10 +149,15 @@ void KeepFrames(FrameOutput& output, const CaptureIo& io) {
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock) {
-    // The output first: a folder that is missing or not writable, or npy to a pipe
-    // without a count, shows before the board is touched.
+    // The .bit file and the output first: a file that will not do, a folder that is
+    // missing or not writable, or npy to a pipe without a count, shows before the board
+    // is touched.
+    BitFile file;
+    const bool configure = !options.bitFile.empty();
+    if (configure && !CheckBitFileForCapture(options, io, file)) return CaptureFailed;
     FrameOutput output;
-    if (!output.Open(options.format, options.output, io.out, SampleRateTable[options.rateItem],
+    if (options.takeFrames &&
+        !output.Open(options.format, options.output, io.out, SampleRateTable[options.rateItem],
                      options.seconds > 0 ? 0 : options.frames)) {
         Say(io.err, output.Error());
         return output.NeedsFrameCount() ? CaptureUsage : CaptureFailed;
@@ -164,8 +191,9 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
             ClosePortDriver();
         }
     } release;
-    switch (StartRun(options, io, cable.get())) {
+    switch (StartRun(options, io, cable.get(), configure ? &file : nullptr)) {
         case Started::Found:
+            if (!options.takeFrames) return CaptureDone;
             break;
         case Started::Failed:
             output.Abort();

@@ -47,6 +47,11 @@ std::string HelpText() {
            "  --cable xvc://HOST[:PORT]  the board behind an XVC 1.0 network cable\n"
            "  --parport DEVICE        Linux: claim this printer port (/dev/parportN)\n"
            "  --port 0x378|0x278|0x3BC  the printer port's base (0x378)\n"
+           "Configuration (before the frames; frames only with --frames, --seconds or -o):\n"
+           "  --configure FILE.bit    load the FPGA with FILE.bit through JTAG (lost at\n"
+           "                          power-off)\n"
+           "  --flash FILE.bit        erase, write and verify the XCF flash with FILE.bit,\n"
+           "                          then load the FPGA from it (kept at power-off)\n"
            "Signal:\n"
            "  --source " +
            Choices(SourceNames) +
@@ -87,6 +92,8 @@ std::string HelpText() {
            "Examples:\n"
            "  # four frames of the sine test waveform, from the simulated board, as CSV\n"
            "  lamero-capture --simulate --source sine --frames 4 -o sine.csv\n"
+           "  # write the design into the flash of the board behind an XVC cable\n"
+           "  lamero-capture --cable xvc://192.168.1.20 --flash fft_top.bit\n"
            "  # 200 frames of the A/D converter at 50 kHz, Hanning window, for numpy\n"
            "  lamero-capture --rate 50k --window hanning --frames 200 --format npy -o adc.npy\n"
            "  # the mean power spectrum of that file, plotted into adc.png\n"
@@ -170,8 +177,9 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             hasValue = true;
         }
         static constexpr const char* Valued[] = {
-            "--cable",  "--parport", "--port",   "--source", "--rate",       "--window",
-            "--frames", "--seconds", "--format", "-o",       "--measure-out"};
+            "--cable",  "--parport", "--port",       "--source", "--rate",
+            "--window", "--frames",  "--seconds",    "--format", "--configure",
+            "--flash",  "-o",        "--measure-out"};
         if (IndexOf(Valued, name) < 0) {
             if (!argument.starts_with("-") || argument == "-") {
                 return usage("unexpected argument '" + argument + "'");
@@ -221,6 +229,14 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             if (format < 0)
                 return usage("--format takes " + Choices(FormatNames) + ", not '" + value + "'");
             options.format = static_cast<FrameFormat>(format);
+        } else if (name == "--configure" || name == "--flash") {
+            if (value.empty()) return usage(name + " needs a .bit file");
+            if (!options.bitFile.empty())
+                return usage(
+                    "--configure and --flash do not go together, nor twice (--flash "
+                    "also loads the FPGA from the flash)");
+            options.bitFile = value;
+            options.flash = name == "--flash";
         } else if (name == "-o") {
             if (value.empty()) return usage("-o needs a file name");
             options.output = value;
@@ -233,6 +249,8 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
 
     if (frameCountGiven && options.seconds > 0)
         return usage("--frames and --seconds do not go together");
+    options.takeFrames = options.bitFile.empty() || frameCountGiven || options.seconds > 0 ||
+                         !options.output.empty();
     if (const std::string conflict = BoardOptionsConflict(options); !conflict.empty())
         return usage(conflict);
     if (options.inputSource != 0) {

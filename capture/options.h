@@ -21,6 +21,12 @@ struct CaptureOptions : BoardDescription {
     bool measure = false;    // the converter figures of each frame and their summary
     double measureHz = 0;    // the fundamental's frequency; 0: the strongest bin
     std::string measureOut;  // each frame's figures as JSON lines; empty: none
+    // --configure FILE.bit loads the FPGA, --flash FILE.bit writes the XCF flash (and loads
+    // the FPGA from it), before the detection. Frames are then taken only when --frames,
+    // --seconds or -o asks for them.
+    std::string bitFile;
+    bool flash = false;
+    bool takeFrames = true;
 };
 
 enum class CaptureCommand {

@@ -20,6 +20,25 @@ class Cable {
     // Carries out what is queued and fills in every capture. False once the cable has
     // failed; the captures of a failed cable read 0.
     virtual bool Deliver() = 0;
+
+    // What configuring a device needs beyond complete scans. A cable that cannot make them
+    // returns false and queues nothing.
+    //
+    // clocks clocks with TMS low in Run-Test/Idle (from Test-Logic-Reset the first one
+    // enters it): the start-up clocks after JSTART, the waits of flash programming.
+    virtual bool Idle(int clocks) {
+        (void)clocks;
+        return false;
+    }
+    // A data scan too long for one call, in parts that stay in Shift-DR between them: enter
+    // walks from Run-Test/Idle into Shift-DR before the bits, leave shifts the last bit with
+    // TMS high and walks back to Run-Test/Idle (a leaving part has at least one bit). Each
+    // part's captures are filled in as Scan's are.
+    virtual bool ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                            bool leave) {
+        (void)bits, (void)captured, (void)count, (void)enter, (void)leave;
+        return false;
+    }
 };
 
 // A stop request (Ctrl-C) that a network cable honours while it waits for its peer: the

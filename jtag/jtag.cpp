@@ -62,6 +62,36 @@ void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, in
     TapIdle = true;
 }
 
+// One part of a data scan that stays in Shift-DR between parts: the same clocks as Scan,
+// split where the caller splits the bits.
+void ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                bool leave) {
+    if (count <= 0) return;
+    if (enter) {
+        if (!TapIdle) ParallelGoIdle();
+        TapIdle = false;
+    }
+    WalkTapScanPart(
+        false, count, enter, leave,
+        [](bool tms) {
+            SetTms(tms ? 1 : 0);
+            Pulse();
+        },
+        [bits, captured](int i, bool last) {
+            if (last) SetTms(1);
+            SetTdi(bits[i]);
+            captured[i] = static_cast<std::uint8_t>(ReadTdo());
+            Pulse();
+        });
+    if (leave) TapIdle = true;
+}
+
+void ParallelIdle(int clocks) {
+    if (!TapIdle) ParallelGoIdle();
+    SetTms(0);
+    for (int i = 0; i < clocks; ++i) Pulse();
+}
+
 void ParallelReset() {
     // TMS is written once and held high for the reset's clocks.
     SetTms(1);
@@ -87,6 +117,15 @@ class PrinterPortCable final : public Cable {
         ::Scan(instruction, bits, captured, count);
     }
     bool Deliver() override { return true; }
+    bool Idle(int clocks) override {
+        ParallelIdle(clocks);
+        return true;
+    }
+    bool ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                    bool leave) override {
+        ::ScanDrPart(bits, captured, count, enter, leave);
+        return true;
+    }
 };
 
 PrinterPortCable ThePrinterPortCable;
@@ -140,6 +179,19 @@ void ShiftIr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
 void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
     if (OtherCable != nullptr) return OtherCable->Scan(false, bits, captured, count);
     Scan(false, bits, captured, count);
+}
+
+bool TapIdleClocks(int clocks) {
+    if (OtherCable != nullptr) return OtherCable->Idle(clocks);
+    ParallelIdle(clocks);
+    return true;
+}
+
+bool ShiftDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                 bool leave) {
+    if (OtherCable != nullptr) return OtherCable->ScanDrPart(bits, captured, count, enter, leave);
+    ::ScanDrPart(bits, captured, count, enter, leave);
+    return true;
 }
 
 bool DeliverCaptures() {

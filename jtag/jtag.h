@@ -35,6 +35,15 @@ void TapGoIdle();
 void ShiftIr(const std::uint8_t* bits, std::uint8_t* captured, int count);
 // The same for the data register.
 void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count);
+// count clocks with TMS low in Run-Test/Idle (entered first when the TAP is elsewhere).
+// False when the cable in use cannot make them (nothing is queued then).
+bool TapIdleClocks(int count);
+// One part of a data scan too long for one call; the TAP stays in Shift-DR between parts.
+// enter: the part starts from Run-Test/Idle; leave: its last bit leaves Shift-DR and the
+// TAP goes back to Run-Test/Idle (a leaving part has at least one bit). Captures as
+// ShiftDr's. False when the cable in use cannot scan in parts.
+bool ShiftDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                 bool leave);
 // Carries out every queued operation and fills in their captures. False once the cable
 // in use has failed (its captures then read 0); the printer-port cable never fails.
 bool DeliverCaptures();

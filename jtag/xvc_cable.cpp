@@ -244,17 +244,33 @@ void XvcCable::GoIdle() {
 
 void XvcCable::Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count) {
     if (count <= 0) return;
-    std::memset(captured, 0, static_cast<std::size_t>(count));
-    if (failure_ != XvcFailure::None) return;
     // The whole scan goes into one message where it fits in one, from Run-Test/Idle (or
     // Test-Logic-Reset) through Select-DR-Scan [Select-IR-Scan], Capture, Shift, Exit1 and
     // Update back to Run-Test/Idle.
-    Reserve((tapIdle_ ? 0 : TapGoIdleClocks) + TapScanClocks(instruction, count));
-    if (!tapIdle_) GoIdle();
+    if (failure_ == XvcFailure::None)
+        Reserve((tapIdle_ ? 0 : TapGoIdleClocks) + TapScanClocks(instruction, count));
+    ScanPart(instruction, bits, captured, count, true, true);
+}
+
+bool XvcCable::ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                          bool leave) {
+    ScanPart(false, bits, captured, count, enter, leave);
+    return true;
+}
+
+void XvcCable::ScanPart(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
+                        int count, bool enter, bool leave) {
+    if (count <= 0) return;
+    std::memset(captured, 0, static_cast<std::size_t>(count));
+    if (failure_ != XvcFailure::None) return;
+    if (enter) {
+        if (!tapIdle_) GoIdle();
+        tapIdle_ = false;
+    }
     // The TDO stream holds the message's bits after those of the closed messages, each
     // message padded to whole bytes: a scan split across messages is captured in pieces.
-    WalkTapScan(
-        instruction, count, [this](bool tms) { Clock(tms, false); },
+    WalkTapScanPart(
+        instruction, count, enter, leave, [this](bool tms) { Clock(tms, false); },
         [this, bits, captured](int i, bool last) {
             if (bits_ == vectorBytes_ * 8) CloseMessage();
             if (i == 0 || bits_ == 0)
@@ -262,7 +278,14 @@ void XvcCable::Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* ca
             Clock(last, bits[i] != 0);
             ++pending_.back().count;
         });
-    tapIdle_ = true;
+    if (leave) tapIdle_ = true;
+}
+
+bool XvcCable::Idle(int clocks) {
+    if (failure_ != XvcFailure::None) return true;
+    if (!tapIdle_) GoIdle();
+    for (int i = 0; i < clocks; ++i) Clock(false, false);
+    return true;
 }
 
 bool XvcCable::Deliver() {

@@ -82,6 +82,11 @@ class XvcCable final : public Cable {
     void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
               int count) override;
     bool Deliver() override;
+    bool Idle(int clocks) override;
+    // The parts go into the messages one after the other, each message filled to the
+    // vector size, so a long scan takes whole vectors and stays in Shift-DR across them.
+    bool ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                    bool leave) override;
 
     XvcFailure Failure() const { return failure_; }
     // What failed, in English, with the system's reason.
@@ -97,6 +102,8 @@ class XvcCable final : public Cable {
     };
 
     void Clock(bool tms, bool tdi);
+    void ScanPart(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count,
+                  bool enter, bool leave);
     // Makes room for an operation of clocks bits in the message being built.
     void Reserve(int clocks);
     void CloseMessage();

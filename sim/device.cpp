@@ -9,9 +9,17 @@ TapDevice::TapDevice(const DeviceTraits& traits, UserDesign* design, bool done)
                  (done && traits.user1Opcode != kNoOpcode ? kSpartan3DoneBit : 0)),
       ir_(traits.idcodeOpcode) {}
 
+void TapDevice::SetDesign(UserDesign* design) {
+    if (traits_.user1Opcode == kNoOpcode) return;
+    design_ = design;
+    if (ir_ == traits_.user1Opcode) SetInstruction(ir_);
+}
+
 void TapDevice::SetInstruction(std::uint32_t ir) {
     ir_ = ir;
-    if (ir == traits_.idcodeOpcode) {
+    if (extension_ != nullptr && extension_->Select(ir)) {
+        select_ = DrSelect::Extension;
+    } else if (ir == traits_.idcodeOpcode) {
         select_ = DrSelect::Idcode;
     } else if (ir == traits_.user1Opcode && design_ != nullptr) {
         select_ = DrSelect::User1;
@@ -23,7 +31,7 @@ void TapDevice::SetInstruction(std::uint32_t ir) {
 
 void TapDevice::Capture() {
     if (state_ == TapState::CaptureIr) {
-        shift_ = irCapture_;
+        shift_ = extension_ != nullptr ? extension_->IrCapture(irCapture_) : irCapture_;
         shiftLength_ = traits_.irLength;
         return;
     }
@@ -37,6 +45,7 @@ void TapDevice::Capture() {
             shiftLength_ = kUser1Length;
             break;
         case DrSelect::Bypass:
+        case DrSelect::Extension:
             shift_ = 0;
             shiftLength_ = 1;
             break;
@@ -53,6 +62,7 @@ bool TapDevice::FallingAction() {
                 design_->Update(static_cast<std::uint32_t>(shift_) & kUser1Mask);
                 return true;
             }
+            if (select_ == DrSelect::Extension) extension_->UpdateDr();
             return false;
         case TapState::TestLogicReset:
             if (ir_ != traits_.idcodeOpcode) SetInstruction(traits_.idcodeOpcode);

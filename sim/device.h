@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sim/tap.h"
+#include "sim/tap_extension.h"
 #include "sim/user_design.h"
 
 namespace sim {
@@ -56,7 +57,15 @@ class TapDevice {
     TapDevice(const DeviceTraits& traits, UserDesign* design, bool done);
 
     // The level this device drives on its TDO while it shifts: bit 0 of the register.
-    bool ShiftOut() const { return (shift_ & 1) != 0; }
+    bool ShiftOut() const {
+        return select_ == DrSelect::Extension && state_ == TapState::ShiftDr ? extension_->Out()
+                                                                             : (shift_ & 1) != 0;
+    }
+    // The configuration instructions (FPGA) or the programming instructions (flash);
+    // the extension must outlive the device.
+    void SetExtension(TapExtension* extension) { extension_ = extension; }
+    // What USER1 reaches from now on (null: a blank FPGA, USER1 then acts as BYPASS).
+    void SetDesign(UserDesign* design);
     bool Shifting() const { return (TapBit(state_) & kShiftStates) != 0; }
     TapState State() const { return state_; }
     std::uint32_t Instruction() const { return ir_; }
@@ -64,10 +73,15 @@ class TapDevice {
     // Rising edge of TCK: capture or shift in the current state, then move on TMS.
     void Rising(bool tms, bool tdi) {
         const std::uint32_t bit = TapBit(state_);
-        if (bit & kShiftStates) {
+        if (select_ == DrSelect::Extension && (bit & kDrStates)) {
+            if (state_ == TapState::ShiftDr) extension_->ShiftDr(tdi);
+            if (state_ == TapState::CaptureDr) extension_->CaptureDr();
+        } else if (bit & kShiftStates) {
             shift_ = (shift_ >> 1) | (static_cast<std::uint64_t>(tdi) << (shiftLength_ - 1));
         } else if (bit & kCaptureStates) {
             Capture();
+        } else if (state_ == TapState::RunTestIdle && extension_ != nullptr) {
+            extension_->IdleClock();
         }
         state_ = TapNext(state_, tms);
     }
@@ -80,12 +94,14 @@ class TapDevice {
     }
 
   private:
-    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1 };
+    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1, Extension };
 
     static constexpr std::uint32_t kShiftStates =
         TapBit(TapState::ShiftDr) | TapBit(TapState::ShiftIr);
     static constexpr std::uint32_t kCaptureStates =
         TapBit(TapState::CaptureDr) | TapBit(TapState::CaptureIr);
+    static constexpr std::uint32_t kDrStates =
+        TapBit(TapState::ShiftDr) | TapBit(TapState::CaptureDr);
     static constexpr std::uint32_t kFallingStates =
         TapBit(TapState::UpdateDr) | TapBit(TapState::UpdateIr) | TapBit(TapState::TestLogicReset);
 
@@ -103,6 +119,7 @@ class TapDevice {
     std::uint32_t ir_;
     int shiftLength_ = 1;
     std::uint64_t shift_ = 0;
+    TapExtension* extension_ = nullptr;
 };
 
 }  // namespace sim

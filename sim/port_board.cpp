@@ -2,25 +2,9 @@
 
 namespace sim {
 
-namespace {
-
-std::unique_ptr<FftDesign> MakeFft(Clock& clock, const BoardConfig& config) {
-    if (!config.configured || config.design != BoardConfig::Design::Fft) return nullptr;
-    auto fft = std::make_unique<FftDesign>(clock);
-    fft->SetNeverFinishes(config.neverFinishes);
-    fft->SetUnplugAfter(config.unplugAfter);
-    return fft;
-}
-
-std::unique_ptr<UserDesign> MakeOther(const BoardConfig& config) {
-    if (!config.configured || config.design != BoardConfig::Design::Other) return nullptr;
-    return std::make_unique<EchoDesign>();
-}
-
-}  // namespace
-
 PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config)
     : clock_(clock),
+      config0_(config),
       // Only SteppedClock, a final class, says it is stepped.
       stepped_(clock.GetKind() == Clock::Kind::Stepped ? static_cast<SteppedClock*>(&clock)
                                                        : nullptr),
@@ -28,22 +12,61 @@ PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config
       statusPort_(static_cast<std::uint16_t>(base + 1)),
       present_(config.present),
       tdoMask_(config.tdoStuckLow ? 0 : kTdoBit),
-      fft_(MakeFft(clock, config)),
-      other_(MakeOther(config)),
       chain_{config.withXcf ? TapDevice(kXcfTraits, nullptr, false)
-                            : TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured),
-             TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured)},
+                            : TapDevice(kSpartan3Traits, nullptr, false),
+             TapDevice(kSpartan3Traits, nullptr, false)},
       chainLength_(config.withXcf ? 2 : 1) {
     status_ = static_cast<std::uint8_t>(kStatusOtherLines | tdoMask_);
+    if (config.withXcf) {
+        xcf_ = std::make_unique<XcfFlash>();
+        xcf_->SetOnConfig([this] { config_->Clear(); });
+    }
+    config_ = std::make_unique<Configuration>(chain_[chainLength_ - 1],
+                                              [this](DesignKind kind) { return MakeDesign(kind); });
+    config_->SetOnCleared([this] { LoadFromFlash(); });
+    WireChain();
+    if (config.configured) {
+        config_->SetConfigured(config.design == BoardConfig::Design::Fft ? DesignKind::Fft
+                                                                         : DesignKind::Other);
+    }
 }
 
-UserDesign* PortBoard::ConfiguredDesign() const {
-    if (fft_) return fft_.get();
-    return other_.get();
+void PortBoard::WireChain() {
+    if (xcf_) chain_[0].SetExtension(xcf_.get());
+    chain_[chainLength_ - 1].SetExtension(config_.get());
+}
+
+std::unique_ptr<UserDesign> PortBoard::MakeDesign(DesignKind kind) {
+    if (kind == DesignKind::Fft) {
+        auto fft = std::make_unique<FftDesign>(clock_);
+        fft->SetNeverFinishes(config0_.neverFinishes);
+        fft->SetUnplugAfter(config0_.unplugAfter);
+        return fft;
+    }
+    return std::make_unique<EchoDesign>();
+}
+
+void PortBoard::LoadFromFlash() {
+    // Master serial: the FPGA clocks the flash's bits in on CCLK, unless the flash is
+    // being programmed (its outputs are then off).
+    if (!xcf_ || xcf_->Programming()) return;
+    config_->LoadFromFlash(xcf_->Contents(), xcf_->Contents().size() * 8);
+}
+
+void PortBoard::PowerCycle() {
+    chain_ = {chainLength_ == 2 ? TapDevice(kXcfTraits, nullptr, false)
+                                : TapDevice(kSpartan3Traits, nullptr, false),
+              TapDevice(kSpartan3Traits, nullptr, false)};
+    WireChain();
+    if (xcf_) xcf_->PowerUp();
+    config_->Clear();
+    const TapDevice& last = chain_[chainLength_ - 1];
+    const bool tdo = !last.Shifting() || last.ShiftOut();
+    status_ = static_cast<std::uint8_t>(kStatusOtherLines | (tdo ? tdoMask_ : 0));
 }
 
 void PortBoard::AfterUpdate() {
-    if (fft_ && fft_->Unplugged()) present_ = false;
+    if (Fft() != nullptr && Fft()->Unplugged()) present_ = false;
 }
 
 }  // namespace sim

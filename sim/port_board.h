@@ -7,9 +7,11 @@
 #include <memory>
 #include <span>
 
+#include "sim/configuration.h"
 #include "sim/device.h"
 #include "sim/fft_design.h"
 #include "sim/sim.h"
+#include "sim/xcf_flash.h"
 
 namespace sim {
 
@@ -66,8 +68,16 @@ class PortBoard final : public Board {
 
     // For tests: the chain, TDI first, and the design if the FPGA holds the FFT design.
     std::span<const TapDevice> Chain() const { return {chain_.data(), chainLength_}; }
-    FftDesign* Fft() { return fft_.get(); }
+    FftDesign* Fft() { return config_->Fft(); }
     bool Present() const { return present_; }
+
+    // The FPGA's configuration logic, and the flash (null on a board without one).
+    Configuration& Fpga() { return *config_; }
+    XcfFlash* Flash() { return xcf_.get(); }
+    // Power off and on: both TAPs reset, the flash leaves programming mode and keeps its
+    // contents, and the FPGA clears and loads from the flash if it holds a valid
+    // bitstream (master serial), else stays blank. The data latch is kept (the PC's).
+    void PowerCycle();
 
   private:
     // Only the stepped clock moves on port accesses; calling it directly, as the final
@@ -101,9 +111,12 @@ class PortBoard final : public Board {
     }
 
     void AfterUpdate();
-    UserDesign* ConfiguredDesign() const;
+    void WireChain();
+    void LoadFromFlash();
+    std::unique_ptr<UserDesign> MakeDesign(DesignKind kind);
 
     Clock& clock_;
+    BoardConfig config0_;
     SteppedClock* stepped_;  // null for the clocks that ignore port accesses
     std::uint16_t base_;
     std::uint16_t statusPort_;
@@ -111,12 +124,12 @@ class PortBoard final : public Board {
     std::uint8_t tdoMask_;
     std::uint8_t data_ = kDataAtPowerUp;
     std::uint8_t status_ = kStatusOtherLines | kTdoBit;
-    std::unique_ptr<FftDesign> fft_;
-    std::unique_ptr<UserDesign> other_;
     // TDI first; the FPGA is always the last, nearest TDO. Without the flash only
     // chain_[0] is wired (chain_[1] is never clocked).
     std::array<TapDevice, 2> chain_;
     std::size_t chainLength_;
+    std::unique_ptr<XcfFlash> xcf_;
+    std::unique_ptr<Configuration> config_;
 };
 
 }  // namespace sim

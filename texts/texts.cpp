@@ -74,6 +74,54 @@ constexpr Row Rows[] = {
      "check the server's TCK frequency"},
     {Text::XvcInterrupted, "XVCサーバ %1 との通信を中断しました",
      "the exchange with the XVC server %1 was interrupted"},
+    {Text::ConfigCaption, "コンフィギュレーション", "configuration"},
+    {Text::ConfigFileUnreadable, "ファイル %1 を開けません", "cannot read the file %1"},
+    {Text::ConfigNotBitFile, "%1 はビットファイルではありません", "%1 is not a .bit file"},
+    {Text::ConfigFileCut, "ビットファイル %1 が途中で切れています",
+     "the .bit file %1 is cut short"},
+    {Text::ConfigWrongPart, "ビットファイル %1 はXC3S200用ではありません（%2用）",
+     "the .bit file %1 is for %2, not for the board's XC3S200"},
+    {Text::ConfigNoSyncWord, "ビットファイル %1 にコンフィギュレーションデータがありません",
+     "the .bit file %1 holds no configuration data (no sync word)"},
+    {Text::ConfigNoFpga, "XC3S200が見つかりません。ボードを確認してください",
+     "no XC3S200 where the board has it on the JTAG chain: check the board"},
+    {Text::ConfigNoFlash, "XCF02Sが見つかりません",
+     "no XCF02S on the JTAG chain: no flash to write"},
+    {Text::ConfigTooLargeForFlash, "ビットファイル %1 がXCF02Sの容量を超えています",
+     "the bitstream of %1 does not fit the XCF02S"},
+    {Text::ConfigNeedsJtagClock,
+     "ビットファイル %1 はXCF用です（スタートアップクロックがCCLK）。"
+     "JTAG用（JtagClk）のビットファイルを選んでください",
+     "the .bit file %1 starts up on CCLK, as the flash wants: to load through JTAG, take "
+     "one made with StartUpClk:JtagClk"},
+    {Text::ConfigNeedsCclk,
+     "ビットファイル %1 はJTAG用です（スタートアップクロックがJtagClk）。"
+     "XCF用（CCLK）のビットファイルを選んでください",
+     "the .bit file %1 starts up on the JTAG clock and would not start from the flash: "
+     "write one made with StartUpClk:Cclk"},
+    {Text::ConfigCableCannot, "このケーブルではコンフィギュレーションできません",
+     "this cable cannot configure the board"},
+    {Text::ConfigNotCleared, "FPGAのコンフィギュレーションメモリをクリアできません",
+     "the FPGA did not clear its configuration memory (INIT stayed low)"},
+    {Text::ConfigCrcError, "FPGAがCRCエラーを報告しました。ビットファイルを確認してください",
+     "the FPGA reported a CRC error and stays blank: check the .bit file"},
+    {Text::ConfigNotDone, "FPGAのコンフィギュレーションが完了しません",
+     "the FPGA did not finish its configuration (DONE stayed low) and stays blank"},
+    {Text::ConfigEraseFailed, "XCFの消去に失敗しました", "the XCF flash did not finish its erase"},
+    {Text::ConfigProgramFailed, "XCFへの書き込みに失敗しました",
+     "the XCF flash did not finish programming a block"},
+    {Text::ConfigVerifyFailed, "XCFのベリファイに失敗しました（%1バイト目）",
+     "the XCF flash reads back differently from the file at byte %1; the FPGA was not loaded "
+     "from it"},
+    {Text::ConfigCancelled, "コンフィギュレーションを中止しました", "configuration cancelled"},
+    {Text::ConfigFpgaDone, "FPGAのコンフィギュレーションが完了しました", "the FPGA is configured"},
+    {Text::ConfigFlashDone, "XCFへの書き込みが完了しました",
+     "the XCF flash is written and verified, and the FPGA loaded from it"},
+    {Text::ConfigStepLoad, "FPGAにデータを転送しています", "loading the FPGA"},
+    {Text::ConfigStepErase, "XCFを消去しています", "erasing the flash"},
+    {Text::ConfigStepProgram, "XCFに書き込んでいます", "programming the flash"},
+    {Text::ConfigStepVerify, "XCFをベリファイしています", "verifying the flash"},
+    {Text::ConfigStepStart, "FPGAを起動しています", "starting the FPGA"},
 };
 static_assert(std::size(Rows) == TextCount);
 
@@ -188,4 +236,74 @@ bool ReportDetection(const StartOutcome& outcome, DetectionReporter& window) {
         window.SetBoardStatus(Japanese(texts.status));
     }
     return outcome.outcome == Outcome::Found;
+}
+
+Text TextFor(BitFileProblem problem) {
+    switch (problem) {
+        case BitFileProblem::Unreadable:
+            return Text::ConfigFileUnreadable;
+        case BitFileProblem::Cut:
+            return Text::ConfigFileCut;
+        case BitFileProblem::WrongPart:
+            return Text::ConfigWrongPart;
+        case BitFileProblem::NoSyncWord:
+            return Text::ConfigNoSyncWord;
+        case BitFileProblem::None:
+        case BitFileProblem::NotBitFile:
+            break;
+    }
+    return Text::ConfigNotBitFile;
+}
+
+std::optional<Text> TextFor(const ConfigOutcome& outcome, ConfigTarget target) {
+    switch (outcome.result) {
+        case ConfigResult::Done:
+            return target == ConfigTarget::Flash ? Text::ConfigFlashDone : Text::ConfigFpgaDone;
+        case ConfigResult::NoFpga:
+            return Text::ConfigNoFpga;
+        case ConfigResult::WrongPart:
+            return Text::ConfigWrongPart;
+        case ConfigResult::NoFlash:
+            return Text::ConfigNoFlash;
+        case ConfigResult::TooLargeForFlash:
+            return Text::ConfigTooLargeForFlash;
+        case ConfigResult::WrongStartupClock:
+            return target == ConfigTarget::Flash ? Text::ConfigNeedsCclk
+                                                 : Text::ConfigNeedsJtagClock;
+        case ConfigResult::CableCannot:
+            return Text::ConfigCableCannot;
+        case ConfigResult::CableFailed:
+            return std::nullopt;
+        case ConfigResult::NotCleared:
+            return Text::ConfigNotCleared;
+        case ConfigResult::CrcError:
+            return Text::ConfigCrcError;
+        case ConfigResult::NotDone:
+            return Text::ConfigNotDone;
+        case ConfigResult::EraseFailed:
+            return Text::ConfigEraseFailed;
+        case ConfigResult::ProgramFailed:
+            return Text::ConfigProgramFailed;
+        case ConfigResult::VerifyFailed:
+            return Text::ConfigVerifyFailed;
+        case ConfigResult::Cancelled:
+            return Text::ConfigCancelled;
+    }
+    return std::nullopt;
+}
+
+Text TextFor(ConfigStep step) {
+    switch (step) {
+        case ConfigStep::Load:
+            return Text::ConfigStepLoad;
+        case ConfigStep::Erase:
+            return Text::ConfigStepErase;
+        case ConfigStep::Program:
+            return Text::ConfigStepProgram;
+        case ConfigStep::Verify:
+            return Text::ConfigStepVerify;
+        case ConfigStep::Start:
+            break;
+    }
+    return Text::ConfigStepStart;
 }

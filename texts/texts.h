@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "config/configure.h"
 #include "session/session.h"
 
 enum class Text {
@@ -38,8 +39,35 @@ enum class Text {
     XvcVectorTooSmall,
     XvcTckTooFast,
     XvcInterrupted,
+    // Configuring the board; %1 is the .bit file's name unless said otherwise.
+    ConfigCaption,         // caption of the configuration's boxes and progress
+    ConfigFileUnreadable,  // the file checks, before the board is touched
+    ConfigNotBitFile,
+    ConfigFileCut,
+    ConfigWrongPart,  // %2: the part the file names
+    ConfigNoSyncWord,
+    ConfigNoFpga,  // the chain, before the board is touched
+    ConfigNoFlash,
+    ConfigTooLargeForFlash,
+    ConfigNeedsJtagClock,  // a CCLK start-up through JTAG
+    ConfigNeedsCclk,       // a JTAG-clock start-up into the flash
+    ConfigCableCannot,
+    ConfigNotCleared,  // how it ended
+    ConfigCrcError,
+    ConfigNotDone,
+    ConfigEraseFailed,
+    ConfigProgramFailed,
+    ConfigVerifyFailed,  // %1: the byte of the bitstream
+    ConfigCancelled,
+    ConfigFpgaDone,
+    ConfigFlashDone,
+    ConfigStepLoad,  // the progress's steps
+    ConfigStepErase,
+    ConfigStepProgram,
+    ConfigStepVerify,
+    ConfigStepStart,
 };
-inline constexpr int TextCount = static_cast<int>(Text::XvcInterrupted) + 1;
+inline constexpr int TextCount = static_cast<int>(Text::ConfigStepStart) + 1;
 
 // The window's text.
 const char* Japanese(Text text);
@@ -76,3 +104,10 @@ class DetectionReporter {
 
 // Shows the outcome as TextsFor says. True when the board was found.
 bool ReportDetection(const StartOutcome& outcome, DetectionReporter& window);
+
+// What a file check found, with the file's name for %1 (and the part it names for %2).
+Text TextFor(BitFileProblem problem);
+// How a configuration ended; none for a cable that failed (the cable's own texts say why).
+std::optional<Text> TextFor(const ConfigOutcome& outcome, ConfigTarget target);
+// The step the progress shows.
+Text TextFor(ConfigStep step);

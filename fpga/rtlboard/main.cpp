@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fpga/rtlboard/rtl_board.h"
 #include "sim/server/server_options.h"
@@ -19,21 +20,25 @@ constexpr int ServerClocksPerTck = 16;
 volatile std::sig_atomic_t StopRequested = 0;
 
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: lamero-rtlboard [--model xcf|fpga] [--xvc] [--vector-bytes N]\n"
-                 "                       [--port N | --unix PATH] [--idle-timeout S]\n"
-                 "\n"
-                 "Serves the FFT design's Verilog, run by Verilator, to an XVC 1.0 client such\n"
-                 "as lamero --cable or openFPGALoader.\n"
-                 "  --model NAME      xcf: the flash and the FPGA (default); fpga: the FPGA alone\n"
-                 "  --xvc             accepted for lamero-simboard's command line; XVC is the\n"
-                 "                    only protocol\n"
-                 "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
-                 "                    together (default %u)\n"
-                 "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u)\n"
-                 "%s",
-                 unsigned{simboard::DefaultXvcVectorBytes}, unsigned{simboard::DefaultXvcPort},
-                 simboard::SharedUsage);
+    std::fprintf(
+        out,
+        "usage: lamero-rtlboard [--model xcf|fpga|blank] [--blank] [--xvc] [--vector-bytes N]\n"
+        "                       [--port N | --unix PATH] [--idle-timeout S]\n"
+        "\n"
+        "Serves the FFT design's Verilog, run by Verilator, to an XVC 1.0 client such\n"
+        "as lamero --cable or openFPGALoader.\n"
+        "  --model NAME      xcf: the flash and the FPGA (default); fpga: the FPGA alone;\n"
+        "                    blank: the flash and a blank FPGA\n"
+        "  --blank           the FPGA starts blank; a valid bitstream loaded over JTAG\n"
+        "                    or from the flash brings the design up\n"
+        "  --xvc             accepted for lamero-simboard's command line; XVC is the\n"
+        "                    only protocol\n"
+        "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
+        "                    together (default %u)\n"
+        "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u)\n"
+        "%s",
+        unsigned{simboard::DefaultXvcVectorBytes}, unsigned{simboard::DefaultXvcPort},
+        simboard::SharedUsage);
 }
 
 int Fail(const std::string& message) {
@@ -46,6 +51,18 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
     simboard::ServerOptions options;
     options.model = "xcf";
+    // --blank is this server's own; the rest is the shared command line.
+    bool blank = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--blank") {
+            blank = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     options.vectorBytes = simboard::DefaultXvcVectorBytes;
     options.port = simboard::DefaultXvcPort;
     if (const int exit =
@@ -53,8 +70,13 @@ int main(int argc, char** argv) {
         exit >= 0) {
         return exit;
     }
+    if (!options.flashPath.empty()) return Fail("--flash is lamero-simboard's option");
+    if (options.model == "blank") {
+        options.model = "xcf";
+        blank = true;
+    }
     if (options.model != "xcf" && options.model != "fpga") {
-        return Fail("unknown model '" + options.model + "' (xcf or fpga)");
+        return Fail("unknown model '" + options.model + "' (xcf, fpga or blank)");
     }
 
     std::string error;
@@ -62,11 +84,11 @@ int main(int argc, char** argv) {
         simboard::Listen(options, StopRequested, error);
     if (!listener) return Fail("cannot listen: " + error);
 
-    std::printf("lamero-rtlboard: model %s, XVC 1.0, listening on %s\n", options.model.c_str(),
-                listener->Address().c_str());
+    std::printf("lamero-rtlboard: model %s%s, XVC 1.0, listening on %s\n", options.model.c_str(),
+                blank ? " (blank FPGA)" : "", listener->Address().c_str());
     std::fflush(stdout);
 
-    rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck);
+    rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck, blank);
     simboard::XvcProtocol protocol(board, options.vectorBytes);
     return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested,
                            simboard::Limits(options))

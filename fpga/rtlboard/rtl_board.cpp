@@ -12,17 +12,39 @@ struct RtlBoard::Model {
     Vrtlboard top{&context};
 };
 
-RtlBoard::RtlBoard(bool withXcf, int clocksPerTck)
-    : model_(std::make_unique<Model>()), withXcf_(withXcf) {
+namespace {
+
+sim::BoardConfig ChainConfig(bool withXcf, bool blank) {
+    sim::BoardConfig c;
+    c.withXcf = withXcf;
+    c.configured = !blank;
+    return c;
+}
+
+constexpr std::uint32_t kUser1 = 0x02;
+
+}  // namespace
+
+RtlBoard::RtlBoard(bool withXcf, int clocksPerTck, bool blank)
+    : chain_(chainClock_, 0x378, ChainConfig(withXcf, blank)),
+      pins_(chain_, 0x378),
+      starts_(chain_.Fpga().Starts()),
+      withXcf_(withXcf) {
     const int perTck = std::max(clocksPerTck, kMinClocksPerTck);
     clocksAfterRise_ = perTck / 2;
     clocksAfterFall_ = perTck - clocksAfterRise_;
+    MakeModel();
+}
+
+void RtlBoard::MakeModel() {
+    if (model_) model_->top.final();
+    model_ = std::make_unique<Model>();
     Vrtlboard& top = model_->top;
     top.clk = 0;
     top.tck = 0;
     top.tms = 1;
     top.tdi = 1;
-    top.with_xcf = withXcf ? 1 : 0;
+    top.with_xcf = withXcf_ ? 1 : 0;
     top.eval();
 }
 
@@ -31,6 +53,21 @@ RtlBoard::~RtlBoard() {
 }
 
 bool RtlBoard::Cycle(bool tms, bool tdi) {
+    const sim::TapDevice& fpga = chain_.Chain().back();
+    const bool fromRtl = fpga.State() == sim::TapState::ShiftDr && fpga.Instruction() == kUser1 &&
+                         chain_.Fpga().Kind() == sim::DesignKind::Fft;
+    const bool chainTdo = pins_.Cycle(tms, tdi);
+    const bool rtlTdo = RtlCycle(tms, tdi);
+    if (chain_.Fpga().Starts() != starts_) {
+        starts_ = chain_.Fpga().Starts();
+        MakeModel();
+        for (int i = 0; i < 5; ++i) RtlCycle(true, true);
+        RtlCycle(false, true);
+    }
+    return fromRtl ? rtlTdo : chainTdo;
+}
+
+bool RtlBoard::RtlCycle(bool tms, bool tdi) {
     Vrtlboard& top = model_->top;
     top.tms = tms ? 1 : 0;
     top.tdi = tdi ? 1 : 0;

@@ -2,6 +2,13 @@
 // flash with an 8-bit IR, the configured FPGA with a 6-bit IR, DONE high), the design
 // behind USER1 and the converter fed with the simulated board's analog input.
 //
+// Configuration is sim/'s: the C++ chain (sim::PortBoard, with the FPGA's configuration
+// logic and the flash's programming) runs beside the Verilog one on the same TMS and
+// TDI, and answers on TDO except while the FPGA, configured with the FFT design, shifts
+// USER1: then the Verilog design answers. Each start of the FFT design (a valid load,
+// from JTAG or the flash) makes the Verilog model anew, memories cleared, its TAP
+// brought to Run-Test/Idle (where the start-up ends, or which moves as Update-IR does).
+//
 // Time is counted in design clocks and advances only when the board is clocked: a set
 // number of design clocks per TCK cycle, or RunClocks(). The simulated design clock is
 // 5 MHz (the FPGA's is 50 MHz), so that A/D frames at the low rates take a fraction of a
@@ -11,7 +18,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "sim/port_board.h"
 #include "sim/server/jtag_target.h"
+#include "sim/server/port_pins.h"
 
 namespace rtlboard {
 
@@ -27,8 +36,10 @@ inline constexpr int kDefaultClocksPerTck = 4;
 
 class RtlBoard final : public simboard::JtagTarget {
   public:
-    // clocksPerTck below kMinClocksPerTck is raised to it.
-    explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck);
+    // clocksPerTck below kMinClocksPerTck is raised to it. blank: the FPGA starts
+    // unconfigured (DONE low) and comes alive after a valid load.
+    explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck,
+                      bool blank = false);
     ~RtlBoard();
     RtlBoard(const RtlBoard&) = delete;
     RtlBoard& operator=(const RtlBoard&) = delete;
@@ -45,9 +56,18 @@ class RtlBoard final : public simboard::JtagTarget {
     bool WithXcf() const { return withXcf_; }
     // The design's busy flag, straight from the design (no scan).
     bool Busy() const;
+    // The C++ chain: configuration state, flash, power cycle.
+    sim::PortBoard& Chain() { return chain_; }
 
   private:
     struct Model;
+    void MakeModel();
+    bool RtlCycle(bool tms, bool tdi);
+
+    sim::InstantClock chainClock_;
+    sim::PortBoard chain_;
+    simboard::PortPins pins_;
+    std::uint64_t starts_ = 0;
     std::unique_ptr<Model> model_;
     bool withXcf_;
     int clocksAfterRise_;

@@ -8,6 +8,7 @@
 
 #include "sim/server/bitbang_cable.h"
 #include "sim/server/port_pins.h"
+#include "sim/server/power_board.h"
 #include "sim/server/server_options.h"
 #include "sim/server/socket_server.h"
 #include "sim/server/xvc_protocol.h"
@@ -21,15 +22,23 @@ using simboard::DefaultXvcPort;
 constexpr std::uint16_t DefaultPort = 3335;
 
 volatile std::sig_atomic_t StopRequested = 0;
+volatile std::sig_atomic_t PowerCycleRequested = 0;
+
+void RequestPowerCycle(int) {
+    PowerCycleRequested = 1;
+}
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: lamero-simboard [--model NAME] [--xvc [--vector-bytes N]]\n"
+                 "usage: lamero-simboard [--model NAME] [--flash FILE] [--xvc [--vector-bytes N]]\n"
                  "                       [--port N | --unix PATH] [--idle-timeout S]\n"
                  "\n"
                  "Serves one simulated board to a remote_bitbang client such as OpenOCD, or\n"
                  "with --xvc to an XVC 1.0 client such as lamero --cable or openFPGALoader.\n"
                  "  --model NAME      board model (default %s)\n"
+                 "  --flash FILE      keep the flash's contents in FILE; the board powers up\n"
+                 "                    from it when it exists\n"
+                 "SIGUSR1 power-cycles the board: the FPGA loads from the flash or is blank.\n"
                  "  --xvc             speak XVC 1.0 instead of remote_bitbang\n"
                  "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
                  "                    together (default %u)\n"
@@ -66,8 +75,17 @@ int main(int argc, char** argv) {
     const std::string& model = options.model;
 
     sim::RealClock clock;
-    std::unique_ptr<sim::Board> board = sim::MakeBoard(model, clock);
-    if (!board) return Fail("unknown model '" + model + "' (--help lists the models)");
+    std::unique_ptr<sim::Board> made = sim::MakeBoard(model, clock);
+    auto* portBoard = dynamic_cast<sim::PortBoard*>(made.get());
+    if (!made || portBoard == nullptr) {
+        return Fail("unknown model '" + model + "' (--help lists the models)");
+    }
+    auto board = std::make_unique<simboard::PowerBoard>(*portBoard, PowerCycleRequested);
+    if (!options.flashPath.empty()) {
+        std::string flashError;
+        if (!board->KeepFlashIn(options.flashPath, flashError)) return Fail(flashError);
+    }
+    std::signal(SIGUSR1, RequestPowerCycle);
 
     std::string error;
     std::unique_ptr<simboard::ListeningSocket> listener =

@@ -60,13 +60,19 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
         }
         if (i + 1 >= argc ||
             (arg != "--model" && arg != "--port" && arg != "--unix" && arg != "--vector-bytes" &&
-             arg != "--idle-timeout" && arg != "--unread-timeout")) {
+             arg != "--idle-timeout" && arg != "--unread-timeout" && arg != "--flash")) {
             error = "unknown option or missing value: " + std::string(arg);
             return OptionsResult::Malformed;
         }
         const std::string_view value = argv[++i];
         if (arg == "--model") {
             options.model = value;
+        } else if (arg == "--flash") {
+            if (value.empty()) {
+                error = "--flash needs a file";
+                return OptionsResult::Invalid;
+            }
+            options.flashPath = value;
         } else if (arg == "--port") {
             if (!ParsePort(value, options.port)) {
                 error = "--port takes 0 to 65535";

@@ -20,9 +20,10 @@ inline constexpr std::uint32_t MinVectorBytes = 2;
 inline constexpr std::uint32_t MaxVectorBytes = 1u << 24;
 
 //   --model NAME  --xvc  --vector-bytes N  --port N | --unix PATH  --idle-timeout S  --help
-//   --unread-timeout S
+//   --unread-timeout S  --flash FILE
 struct ServerOptions {
     std::string model;
+    std::string flashPath;  // --flash FILE (lamero-simboard): the flash's contents
     bool xvc = false;
     std::uint32_t vectorBytes = 0;
     bool vectorBytesGiven = false;

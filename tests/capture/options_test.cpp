@@ -112,6 +112,8 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         {{"--measure-out="}, "--measure-out needs a file name"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unexpected argument 'stray'"},
+        {{"--configure", "a.bit", "--flash", "b.bit"}, "do not go together"},
+        {{"--flash="}, "--flash needs a .bit file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
@@ -120,6 +122,34 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         EXPECT_EQ(Parse(c.args, o, text), CaptureCommand::Error);
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
     }
+}
+
+// With a .bit file the run configures the board; frames only when something asks for them.
+TEST(CaptureOptionsTest, ConfiguringTakesFramesOnlyWhenAskedFor) {
+    const struct {
+        std::vector<std::string> args;
+        bool flash;
+        bool takeFrames;
+    } cases[] = {
+        {{"--configure", "fft.bit"}, false, false},
+        {{"--flash=fft.bit"}, true, false},
+        {{"--configure", "fft.bit", "--frames", "3"}, false, true},
+        {{"--flash", "fft.bit", "--seconds", "2"}, true, true},
+        {{"--configure", "fft.bit", "-o", "f.csv"}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        CaptureOptions o;
+        std::string text;
+        ASSERT_EQ(Parse(c.args, o, text), CaptureCommand::Run) << text;
+        EXPECT_EQ(o.bitFile, "fft.bit");
+        EXPECT_EQ(o.flash, c.flash);
+        EXPECT_EQ(o.takeFrames, c.takeFrames);
+    }
+    CaptureOptions o;
+    std::string text;
+    ASSERT_EQ(Parse({}, o, text), CaptureCommand::Run);
+    EXPECT_TRUE(o.takeFrames);
 }
 
 TEST(CaptureOptionsTest, HelpShowsTheExamplesAndTheModels) {

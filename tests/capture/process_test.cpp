@@ -22,6 +22,7 @@
 #include "capture/stop.h"
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
+#include "testbit/bit_file.h"
 #include "tests/simboard/child_process.h"
 #include "tests/simboard/running_server.h"
 
@@ -168,6 +169,50 @@ std::int64_t CuttingClock() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Over XVC, lamero-capture alone turns a blank board into one that gives a configured
+// board's frames: loaded at once, or through the flash.
+TEST_F(CaptureProcessTest, ABlankBoardBehindAnXvcCableConfiguredByLameroCaptureGivesFrames) {
+    const auto Capture = [&](const std::string& model, std::vector<std::string> extra,
+                             const std::filesystem::path& out) {
+        simboard_test::RunningServer server =
+            simboard_test::StartServer({"--xvc", "--model", model, "--port", "0"});
+        EXPECT_NE(server.port, 0) << server.process->Output();
+        std::vector<std::string> argv{CAPTURE_PROGRAM,
+                                      "--cable",
+                                      "xvc://127.0.0.1:" + std::to_string(server.port),
+                                      "--source",
+                                      "sine",
+                                      "--frames",
+                                      "2",
+                                      "--format",
+                                      "raw",
+                                      "-o",
+                                      out.string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ChildProcess capture(argv);
+        EXPECT_TRUE(capture.WaitForExit(60s));
+        EXPECT_EQ(capture.ExitCode(), CaptureDone) << capture.Output();
+        return capture.Stderr();
+    };
+    Capture("xcf", {}, dir_ / "reference.raw");
+    ASSERT_EQ(ReadFile(dir_ / "reference.raw").size(), 2u * 1024);
+    for (const auto startup : {testbit::StartupClock::Jtag, testbit::StartupClock::Cclk}) {
+        const bool flash = startup == testbit::StartupClock::Cclk;
+        SCOPED_TRACE(flash ? "--flash" : "--configure");
+        const auto bit = dir_ / "fft.bit";
+        const std::vector<std::uint8_t> bytes = testbit::MakeBitFile({"fft_top", startup});
+        std::ofstream(bit, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::string said = Capture("blank", {flash ? "--flash" : "--configure", bit.string()},
+                                         dir_ / "frames.raw");
+        EXPECT_NE(said.find(flash ? "the XCF flash is written" : "the FPGA is configured"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(ReadFile(dir_ / "frames.raw"), ReadFile(dir_ / "reference.raw"));
+    }
 }
 
 TEST(CaptureCableTest, ACableCutMidRunKeepsTheFramesAndAStopDuringItIsAStop) {

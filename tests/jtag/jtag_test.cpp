@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -241,6 +242,42 @@ TEST_F(JtagTest, ScanOfNoBitsLeavesTheTapAlone) {
 
 // The driver's accesses take the port layer's path: with the trace on, every access
 // that reaches the back-end is echoed, in order.
+// A data scan in parts reaches the port as exactly the accesses of the same scan made at
+// once, and goes on from where the TAP is with start-up style idle clocks.
+TEST_F(JtagTest, AScanInPartsIsTheWholeScanAndIdleClocksStayInRunTestIdle) {
+    std::vector<std::uint8_t> bits(100);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = static_cast<std::uint8_t>((i * 7 / 3) & 1);
+    std::vector<std::uint8_t> cap(bits.size());
+    recording::StatusDefault = 0x10;  // TDO high
+
+    SelectClean();
+    TapGoIdle();
+    ShiftDr(bits.data(), cap.data(), 100);
+    const std::vector<Access> whole = recording::Log;
+
+    ResetJtagForTest();
+    recording::Install();
+    recording::StatusDefault = 0x10;
+    SelectClean();
+    TapGoIdle();
+    std::fill(cap.begin(), cap.end(), 9);
+    ASSERT_TRUE(ShiftDrPart(bits.data(), cap.data(), 40, true, false));
+    ASSERT_TRUE(ShiftDrPart(bits.data() + 40, cap.data() + 40, 1, false, false));
+    ASSERT_TRUE(ShiftDrPart(bits.data() + 41, cap.data() + 41, 59, false, true));
+    EXPECT_EQ(recording::Log, whole);
+    EXPECT_EQ(cap, std::vector<std::uint8_t>(100, 1));
+    EXPECT_TRUE(TapIdleForTest());
+
+    ASSERT_TRUE(TapIdleClocks(7));
+    const tapdecode::Decoder d = Decode();
+    ASSERT_EQ(d.scans().size(), 1u);
+    EXPECT_EQ(d.scans()[0].bits, bits);
+    EXPECT_EQ(d.state(), tapdecode::State::Idle);
+    const std::vector<std::uint8_t> tail(d.tms().end() - 7, d.tms().end());
+    EXPECT_EQ(tail, std::vector<std::uint8_t>(7, 0));
+}
+
 TEST_F(JtagTest, TraceEchoesEveryAccessOfAScan) {
     SelectClean();
     recording::StatusDefault = 0x10;

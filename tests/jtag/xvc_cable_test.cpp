@@ -217,6 +217,50 @@ TEST_F(XvcCableTest, AScanLongerThanOneVectorIsSplitAcrossMessages) {
     cable.Close();
 }
 
+// A long data scan made in parts fills whole vectors and stays in Shift-DR across the
+// messages; idle clocks follow with TMS low. The server echoes TDI as TDO.
+TEST_F(XvcCableTest, ADataScanInPartsFillsWholeVectorsAndStaysInShiftDr) {
+    std::vector<Shift> shifts;
+    ScriptedServer server([&](int fd) {
+        Greet(fd, 16);  // 8 bytes, 64 clocks per vector
+        for (;;) {
+            const Shift s = ReadShift(fd);
+            if (s.bits == 0) break;
+            shifts.push_back(s);
+            ScriptedServer::Write(fd, s.tdi);
+        }
+    });
+    XvcCable cable(false, Short);
+    ASSERT_EQ(cable.Open("127.0.0.1", server.Port()), XvcFailure::None) << cable.FailureText();
+    UseCable(&cable);
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> in(300), cap(300, 9);
+    for (std::uint8_t& b : in) b = static_cast<std::uint8_t>(random() & 1);
+    ASSERT_TRUE(ShiftDrPart(in.data(), cap.data(), 130, true, false));
+    ASSERT_TRUE(ShiftDrPart(in.data() + 130, cap.data() + 130, 70, false, false));
+    ASSERT_TRUE(DeliverCaptures()) << cable.FailureText();  // a delivery between parts
+    ASSERT_TRUE(ShiftDrPart(in.data() + 200, cap.data() + 200, 100, false, true));
+    ASSERT_TRUE(TapIdleClocks(20));
+    ASSERT_TRUE(DeliverCaptures()) << cable.FailureText();
+    EXPECT_EQ(cap, in);
+
+    std::string tms;
+    std::vector<std::uint32_t> sizes;
+    for (const Shift& s : shifts) {
+        sizes.push_back(s.bits);
+        for (std::size_t i = 0; i < s.bits; ++i) tms.push_back(Bit(s.tms, i) ? '1' : '0');
+    }
+    EXPECT_EQ(tms,
+              "111110"
+              "100" +
+                  std::string(299, '0') + "110" + std::string(20, '0'));
+    // Go idle and enter (9 clocks), 200 bits: whole vectors up to the delivery; then the
+    // rest, the exit and the idle clocks: 100 + 2 + 20.
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t>{64, 64, 64, 17, 64, 58}));
+    UseCable(nullptr);
+    cable.Close();
+}
+
 // The design follows TCK up to a third of its 50 MHz clock: a faster grant is refused.
 TEST_F(XvcCableTest, AGrantedTckFasterThanTheDesignFollowsIsRefused) {
     const std::uint32_t grants[] = {0, 20, 59, 60, 166, 1000};

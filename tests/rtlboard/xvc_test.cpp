@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "jtag/jtag.h"
 #include "jtag/jtag_testing.h"
 #include "jtag/xvc_cable.h"
+#include "testbit/bit_file.h"
 #include "tests/board/reporter.h"
 #include "tests/rtlboard/frames.h"
 #include "tests/simboard/running_server.h"
@@ -124,6 +126,59 @@ std::string OpenFpgaLoader() {
     return simboard_test::FindOnPath("openFPGALoader");
 }
 
+// openFPGALoader loads a generated .bit into lamero-rtlboard --blank over XVC; lamero's
+// detection then finds the Verilog design, which transforms a sine frame as sim/ does.
+TEST(RtlboardOpenFpgaLoader, LoadsTheBlankBoardAndTheVerilogDesignRuns) {
+    const std::string loader = OpenFpgaLoader();
+    ASSERT_FALSE(loader.empty()) << "openFPGALoader is not installed; scripts/setup installs it.";
+    char pattern[] = "/tmp/lamero-rtlbitXXXXXX";
+    const char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    const std::string bit = std::string(dir) + "/fft_top.bit";
+    const std::vector<std::uint8_t> bytes = testbit::MakeBitFile({});
+    std::FILE* f = std::fopen(bit.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(std::fclose(f), 0);
+
+    auto server = StartServer({"--blank", "--port", "0"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    ChildProcess run({loader, "-c", "xvc-client", "--ip", "127.0.0.1", "--port",
+                      std::to_string(server.port), "--index-chain", "1", bit});
+    ASSERT_TRUE(run.Started()) << loader;
+    ASSERT_TRUE(run.WaitForExit(Deadline)) << "openFPGALoader did not finish:\n" << run.Output();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    SCOPED_TRACE(run.Output());
+    EXPECT_EQ(run.ExitCode(), 0);
+    ASSERT_TRUE(server.process->WaitForStderr("client disconnected", Deadline));
+
+    ResetJtagForTest();
+    ResetBoardForTest();
+    XvcCable cable;
+    ASSERT_EQ(cable.Open("127.0.0.1", server.port), XvcFailure::None) << cable.FailureText();
+    UseCable(&cable);
+    RecordingReporter reporter;
+    EXPECT_TRUE(DetectAndReport(reporter));
+    EXPECT_EQ(reporter.status, "Spartan3とXCFが見つかりました");
+    std::int32_t bitReverse[512];
+    MakeBitReverseTable(bitReverse);
+    const rtltest::CoefWords coef = rtltest::ProgramCoefficients(Rectangular);
+    BoardWriteBlock(MEM_COEF, 0, 1024, reinterpret_cast<const std::int16_t*>(coef.data()));
+    std::int16_t frame[1024];
+    MakeTestFrame(Sine, bitReverse, frame, 0);
+    BoardWriteBlock(MEM_INPUT, 0, 1024, frame);
+    BoardStart(START_ON_INPUT);
+    EXPECT_EQ(BoardWaitDone(), WaitResult::Done);
+    std::int16_t r[512];
+    BoardReadBlock(MEM_OUTPUT, 0, 512, r);
+    EXPECT_TRUE(DeliverCaptures()) << cable.FailureText();
+    UseCable(nullptr);
+    ResetBoardForTest();
+    EXPECT_EQ(rtltest::Words<sim::kOutputWords>(r),
+              rtltest::SimTransform(rtltest::Words<sim::kInputWords>(frame), coef));
+}
+
 TEST(RtlboardOpenFpgaLoader, DetectFindsTheFlashAndTheFpga) {
     const std::string loader = OpenFpgaLoader();
     ASSERT_FALSE(loader.empty())
@@ -157,7 +212,8 @@ TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--model", "blank"}, "unknown model 'blank' (xcf or fpga)"},
+        {{"--model", "otherdesign"}, "unknown model 'otherdesign' (xcf, fpga or blank)"},
+        {{"--flash", "/tmp/x"}, "--flash is lamero-simboard's option"},
         {{"--port", "65536"}, "--port takes 0 to 65535"},
         {{"--port", "0", "--unix", "/tmp/x"}, "give either --port or --unix, not both"},
         {{"--remote-bitbang"}, "unknown option or missing value: --remote-bitbang"},

@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "testbit/bit_file.h"
 #include "tests/simboard/running_server.h"
 
 namespace {
@@ -129,5 +132,58 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Probe{"xcf", true, true, true}, Probe{"otherdesign", true, true, false},
                     Probe{"blank", true, false, false}, Probe{"fpga", false, true, true}),
     [](const testing::TestParamInfo<Probe>& info) { return std::string(info.param.model); });
+
+// OpenOCD's virtex2 driver loads a generated bitstream into the blank board over
+// remote_bitbang (JPROGRAM, CFG_IN, JSTART and its clocks); the design then answers in
+// USER1. A bitstream with a bad CRC leaves the FPGA blank.
+struct Load {
+    const char* name;
+    testbit::Flaw flaw;
+    bool signature;
+};
+
+class OpenocdPldLoad : public testing::TestWithParam<Load> {};
+
+TEST_P(OpenocdPldLoad, ConfiguresTheBlankBoardOnlyWithAGoodBitstream) {
+    const std::string openocd = Openocd();
+    ASSERT_FALSE(openocd.empty()) << "openocd is not installed (looked for '" << SIMBOARD_OPENOCD
+                                  << "' and on PATH); scripts/setup installs it.";
+    char pattern[] = "/tmp/lamero-pldXXXXXX";
+    const char* dir = mkdtemp(pattern);
+    ASSERT_NE(dir, nullptr);
+    const std::string bit = std::string(dir) + "/design.bit";
+    testbit::BitOptions options;
+    options.flaw = GetParam().flaw;
+    const std::vector<std::uint8_t> bytes = testbit::MakeBitFile(options);
+    std::FILE* f = std::fopen(bit.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    ASSERT_EQ(std::fclose(f), 0);
+
+    auto server = StartServer({"--model", "blank", "--port", "0"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    ChildProcess run({openocd, "-c", "set SIMBOARD_PORT " + std::to_string(server.port), "-f",
+                      SIMBOARD_OPENOCD_CFG, "-c", "pld device virtex2 fpga.tap", "-c", "init", "-c",
+                      "pld load 0 " + bit, "-c", "irscan fpga.tap 0x02", "-c",
+                      "echo \"USER1 status 0x[drscan fpga.tap 24 0]\"", "-c", "shutdown"});
+    ASSERT_TRUE(run.Started()) << openocd;
+    ASSERT_TRUE(run.WaitForExit(OpenocdDeadline)) << run.Output();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    const std::string& log = run.Output();
+    SCOPED_TRACE(log);
+    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_NE(log.find("loaded file"), std::string::npos);
+    const std::int64_t status = HexAfter(log, "USER1 status 0x");
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(((status >> 16) & 7) == 5, GetParam().signature) << "status " << Hex(status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitstreams, OpenocdPldLoad,
+                         testing::Values(Load{"good", testbit::Flaw::None, true},
+                                         Load{"badcrc", testbit::Flaw::BadCrc, false}),
+                         [](const testing::TestParamInfo<Load>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -135,3 +135,28 @@ TEST(TextsTest, EveryCableFailureNamesTheServerAndTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way a configuration can end, and every file problem, has a text of its own; only
+// a failed cable is left to the cable's texts.
+TEST(TextsTest, EveryConfigurationEndAndFileProblemHasItsText) {
+    std::set<Text> seen;
+    for (int r = 0; r <= static_cast<int>(ConfigResult::Cancelled); ++r) {
+        for (const ConfigTarget target : {ConfigTarget::Fpga, ConfigTarget::Flash}) {
+            const auto result = static_cast<ConfigResult>(r);
+            const std::optional<Text> text = TextFor(ConfigOutcome{result}, target);
+            EXPECT_EQ(text.has_value(), result != ConfigResult::CableFailed) << r;
+            if (text) seen.insert(*text);
+        }
+    }
+    for (int p = 1; p <= static_cast<int>(BitFileProblem::NoSyncWord); ++p)
+        seen.insert(TextFor(static_cast<BitFileProblem>(p)));
+    // Done and the start-up clock say different things per target; the file's wrong part
+    // is one text for the file and the board: 16 ends, 4 more file problems.
+    EXPECT_EQ(seen.size(), 16u + 4u);
+    EXPECT_EQ(Fill(English(TextFor(BitFileProblem::WrongPart)), "x.bit", "3s400ft256"),
+              "the .bit file x.bit is for 3s400ft256, not for the board's XC3S200");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "capture/configure_board.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "capture/stop.h"
+#include "config/configure.h"
+#include "texts/texts.h"
+
+namespace {
+
+void Say(std::FILE* err, const std::string& english, const std::string& japanese) {
+    std::fprintf(err, "lamero-capture: %s (%s)\n", english.c_str(), japanese.c_str());
+}
+
+// One line per step; on a terminal a bar that fills as the step goes on.
+class StepProgress {
+  public:
+    explicit StepProgress(const CaptureIo& io) : io_(io) {}
+    ~StepProgress() { EndLine(); }
+
+    bool Show(ConfigStep step, double fraction) {
+        if (!started_ || step != step_) {
+            EndLine();
+            started_ = true;
+            step_ = step;
+            shown_ = -1;
+            if (!io_.progress)
+                std::fprintf(io_.err, "lamero-capture: %s\n", English(TextFor(step)));
+        }
+        const int percent = static_cast<int>(std::floor(fraction * 100));
+        if (io_.progress && percent != shown_) {
+            shown_ = percent;
+            constexpr int Width = 30;
+            char bar[Width + 1];
+            for (int i = 0; i < Width; ++i) bar[i] = i < percent * Width / 100 ? '#' : '.';
+            bar[Width] = '\0';
+            std::fprintf(io_.err, "\r[%s] %3d%%  %s", bar, percent, English(TextFor(step)));
+            std::fflush(io_.err);
+        }
+        return !CaptureStopRequested();
+    }
+
+  private:
+    void EndLine() {
+        if (io_.progress && started_) std::fputc('\n', io_.err);
+        started_ = false;
+    }
+    const CaptureIo& io_;
+    bool started_ = false;
+    ConfigStep step_ = ConfigStep::Load;
+    int shown_ = -1;
+};
+
+}  // namespace
+
+bool CheckBitFileForCapture(const CaptureOptions& options, const CaptureIo& io, BitFile& file) {
+    const BitFileProblem problem = ReadBitFile(options.bitFile, file);
+    if (problem == BitFileProblem::None) return true;
+    const Text text = TextFor(problem);
+    Say(io.err, Fill(English(text), options.bitFile, file.part),
+        Fill(Japanese(text), options.bitFile, file.part));
+    return false;
+}
+
+Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& io,
+                               const XvcCable* cable, const BitFile& file) {
+    const ConfigTarget target = options.flash ? ConfigTarget::Flash : ConfigTarget::Fpga;
+    ConfigOutcome outcome;
+    {
+        StepProgress progress(io);
+        outcome = ConfigureBoard(file, target, [&progress](ConfigStep step, double fraction) {
+            return progress.Show(step, fraction);
+        });
+    }
+    if (outcome.result == ConfigResult::Cancelled) {
+        std::fprintf(io.err, "lamero-capture: %s: %s\n", English(Text::ConfigCancelled),
+                     options.flash
+                         ? "the flash holds no complete design; the FPGA keeps what it ran"
+                         : "the FPGA is left blank");
+        return Configured::Stopped;
+    }
+    // A stop that cut a network wait short leaves the work wherever it was.
+    if (outcome.result == ConfigResult::CableFailed && CableFailureIsStop()) {
+        std::fputs(
+            "lamero-capture: stopped while configuring the board; what the board holds "
+            "is not known: configure it again\n",
+            io.err);
+        return Configured::Stopped;
+    }
+    if (outcome.result == ConfigResult::CableFailed) {
+        const std::string why = cable != nullptr ? cable->FailureText() : "the cable failed";
+        std::fprintf(io.err, "lamero-capture: the cable failed while configuring the board: %s\n",
+                     why.c_str());
+        return Configured::Failed;
+    }
+    const Text text = *TextFor(outcome, target);
+    const std::string first = outcome.result == ConfigResult::VerifyFailed
+                                  ? std::to_string(outcome.verifyByte)
+                                  : options.bitFile;
+    Say(io.err, Fill(English(text), first, file.part), Fill(Japanese(text), first, file.part));
+    return outcome.result == ConfigResult::Done ? Configured::Done : Configured::Failed;
+}

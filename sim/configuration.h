@@ -1,0 +1,140 @@
+// The XC3S200's configuration logic as its JTAG port and the master serial port see it:
+// JPROGRAM, CFG_IN, CFG_OUT, JSTART, JSHUTDOWN, the packet processor behind CFG_IN and
+// the start-up sequencer; and the design it brings up.
+//
+// Instructions (6-bit IR, from the XC3S200 BSDL): USER1 000010, CFG_OUT 000100,
+// CFG_IN 000101, IDCODE 001001, JPROGRAM 001011, JSTART 001100, JSHUTDOWN 001101,
+// BYPASS 111111. Capture-IR loads DONE in bit 5 and INIT_B in bit 4, then 0001.
+//
+// - JPROGRAM (at Update-IR) clears the configuration memory: the design goes, DONE
+//   falls, INIT_B rises again once the memory is clear (at once here), and the board is
+//   told (OnCleared), so that the FPGA in master serial mode loads from the flash.
+// - CFG_IN: every bit shifted in goes to the packet processor, first bit first, the
+//   most significant bit of each 32-bit word first. Before the sync word 0xAA995566 the
+//   bits are ignored (bit by bit), so leading bypass bits of other devices do no harm.
+// - Packets: a type 1 header (001, opcode, register in bits 26..13, word count in bits
+//   10..0) or a type 2 header (010, opcode, word count in bits 26..0) for the register
+//   of the type 1 before it. The CRC (16 bits, polynomial x^16 + x^15 + x^2 + 1) runs
+//   over each written word's 32 data bits and then its 5 register address bits, least
+//   significant bit first; a write to the CRC register compares and clears it, and a
+//   mismatch is a CRC error: INIT_B falls, Capture-IR shows 000001 and the FPGA stays
+//   blank until the next JPROGRAM or power cycle. A wrong IDCODE, a frame length other
+//   than the XC3S200's, frame data of another length or START before the frames are
+//   all in fail the same way.
+// - START then DESYNC arms the start-up sequencer. It runs on the clock that COR
+//   selects (StartupClk): JtagClk: rising edges of TCK in Run-Test/Idle with JSTART
+//   loaded; Cclk: the configuration clock, which runs only while the FPGA loads itself
+//   from the flash (LoadFromFlash); UserClk: never here. DONE rises at DONE_cycle and
+//   the design starts at GWE_cycle, with all its memories cleared.
+// - JSHUTDOWN stops the design (DONE low); a new bitstream may follow.
+// - CFG_OUT reads zeros.
+//
+// Which design a bitstream holds cannot be told from its frames, so test bitstreams
+// carry a mark: the first eight bytes of the frame data hold the design's name,
+// zero-padded. "fft_top" brings the FFT design; any other name "some other design".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sim/fft_design.h"
+#include "sim/tap_extension.h"
+#include "sim/user_design.h"
+
+namespace sim {
+
+class TapDevice;
+
+// Instruction codes of the XC3S200 (6 bits).
+inline constexpr std::uint32_t kCfgOutOpcode = 0x04;
+inline constexpr std::uint32_t kCfgInOpcode = 0x05;
+inline constexpr std::uint32_t kJprogramOpcode = 0x0B;
+inline constexpr std::uint32_t kJstartOpcode = 0x0C;
+inline constexpr std::uint32_t kJshutdownOpcode = 0x0D;
+// Capture-IR bits the configuration logic drives.
+inline constexpr std::uint32_t kIrDoneBit = 0x20;
+inline constexpr std::uint32_t kIrInitBit = 0x10;
+
+enum class DesignKind { None, Fft, Other };
+
+class Configuration final : public TapExtension {
+  public:
+    // makeDesign builds a freshly configured design of the kind (never None).
+    using DesignFactory = std::function<std::unique_ptr<UserDesign>(DesignKind)>;
+    Configuration(TapDevice& tap, DesignFactory makeDesign);
+
+    // Power-up state without a load: configured with kind (None: blank).
+    void SetConfigured(DesignKind kind);
+    // PROG_B: clear the configuration memory (JPROGRAM, power-up, the flash's CONFIG).
+    void Clear();
+    // Called after every clearing, for the board to load the FPGA from its flash.
+    void SetOnCleared(std::function<void()> onCleared) { onCleared_ = std::move(onCleared); }
+    // Master serial: the flash's bits, first bit first, each clocked in on CCLK, then
+    // CCLK runs on for the start-up sequence.
+    void LoadFromFlash(const std::vector<std::uint8_t>& bits, std::size_t bitCount);
+
+    bool Done() const { return done_; }
+    bool InitHigh() const { return !error_; }
+    bool CrcError() const { return crcError_; }
+    DesignKind Kind() const { return done_ ? kind_ : DesignKind::None; }
+    UserDesign* Design() const { return design_.get(); }
+    // How many times a design has started since power-up (each start clears it).
+    std::uint64_t Starts() const { return starts_; }
+    FftDesign* Fft() const { return fft_; }
+
+    // TapExtension
+    bool Select(std::uint32_t ir) override;
+    std::uint32_t IrCapture(std::uint32_t fixed) const override;
+    void ShiftDr(bool tdi) override;
+    bool Out() const override { return false; }
+    void IdleClock() override;
+
+  private:
+    enum class StartupClock { Cclk, UserClk, JtagClk };
+
+    void ConfigBit(bool bit);
+    void Word(std::uint32_t word);
+    void WriteRegister(std::uint32_t reg, std::uint32_t value);
+    void Command(std::uint32_t code);
+    void Fail(bool crc);
+    void StartupTick(StartupClock source);
+    void BringUp();
+    void TakeDown();
+
+    TapDevice& tap_;
+    DesignFactory makeDesign_;
+    std::function<void()> onCleared_;
+    std::uint32_t ir_ = 0;
+
+    // Packet processor.
+    bool synced_ = false;
+    std::uint32_t window_ = 0;  // the last 32 bits, for the sync word and the words
+    int bitsInWord_ = 0;
+    std::uint32_t reg_ = 0;        // register of the packet in progress
+    std::uint32_t remaining_ = 0;  // data words still to come for it
+    bool writing_ = false;
+    std::uint16_t crc_ = 0;
+    // Registers and progress.
+    std::uint32_t flr_ = 0;
+    bool flrWritten_ = false;
+    std::uint32_t cor_ = 0;
+    bool wcfg_ = false;
+    std::uint64_t frameWords_ = 0;
+    std::uint32_t mark_[2] = {0, 0};
+    bool startCommanded_ = false;
+    bool armed_ = false;
+    int startupPhase_ = 0;
+    bool error_ = false;
+    bool crcError_ = false;
+    // Outcome.
+    bool done_ = false;
+    DesignKind kind_ = DesignKind::None;
+    DesignKind loadedKind_ = DesignKind::None;
+    std::unique_ptr<UserDesign> design_;
+    FftDesign* fft_ = nullptr;
+    std::uint64_t starts_ = 0;
+};
+
+}  // namespace sim

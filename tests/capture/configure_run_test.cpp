@@ -1,0 +1,184 @@
+// lamero-capture --configure and --flash on the simulated board: a blank board becomes
+// one that gives the frames a configured board gives; a broken file fails with its
+// message in both languages and takes no frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_testing.h"
+#include "capture/capture.h"
+#include "capture/stop.h"
+#include "config/configure.h"
+#include "jtag/jtag_testing.h"
+#include "port/port_testing.h"
+#include "sim/sim.h"
+#include "testbit/bit_file.h"
+
+namespace {
+
+sim::SteppedClock* Stepped = nullptr;
+std::int64_t SteppedNow() {
+    return Stepped->NowNs();
+}
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    return text;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CaptureConfigureTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ResetPortForTest();
+        ResetJtagForTest();
+        ResetBoardForTest();
+        ClearCaptureStop();
+        Stepped = &clock_;
+        SetBoardClock(SteppedNow);
+        SetConfigClock(SteppedNow);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lamero-configure-test-" +
+                std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        out_ = std::tmpfile();
+        err_ = std::tmpfile();
+    }
+    void TearDown() override {
+        std::fclose(out_);
+        std::fclose(err_);
+        std::filesystem::remove_all(dir_);
+        ResetPortForTest();
+        ResetBoardForTest();
+        ClearCaptureStop();
+        SetConfigClock(nullptr);
+        Stepped = nullptr;
+    }
+
+    std::string BitFile(const std::string& name, testbit::StartupClock startup,
+                        testbit::Flaw flaw = testbit::Flaw::None) {
+        const std::vector<std::uint8_t> bytes = testbit::MakeBitFile({"fft_top", startup, flaw});
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "lamero-capture");
+        CaptureOptions options;
+        std::string text;
+        EXPECT_EQ(ParseCaptureOptions(args, options, text), CaptureCommand::Run) << text;
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        return RunCapture(options, {out_, err_, false}, clock_);
+    }
+
+    sim::SteppedClock clock_;
+    std::filesystem::path dir_;
+    std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
+};
+
+TEST_F(CaptureConfigureTest, ABlankBoardConfiguredHereGivesTheFramesOfAConfiguredBoard) {
+    const auto reference = dir_ / "reference.raw";
+    ASSERT_EQ(Run({"--simulate", "--source", "sine", "--frames", "2", "--format", "raw", "-o",
+                   reference.string()}),
+              CaptureDone);
+    const struct {
+        const char* option;
+        testbit::StartupClock startup;
+        const char* says;
+    } cases[] = {
+        {"--configure", testbit::StartupClock::Jtag,
+         "lamero-capture: loading the FPGA\n"
+         "lamero-capture: starting the FPGA\n"
+         "lamero-capture: the FPGA is configured "
+         "(FPGAのコンフィギュレーションが完了しました)\n"},
+        {"--flash", testbit::StartupClock::Cclk,
+         "lamero-capture: erasing the flash\n"
+         "lamero-capture: programming the flash\n"
+         "lamero-capture: verifying the flash\n"
+         "lamero-capture: starting the FPGA\n"
+         "lamero-capture: the XCF flash is written and verified, and the FPGA loaded from it "
+         "(XCFへの書き込みが完了しました)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const auto frames = dir_ / "frames.raw";
+        ASSERT_EQ(Run({"--simulate=blank", c.option, BitFile("fft.bit", c.startup), "--source",
+                       "sine", "--frames", "2", "--format", "raw", "-o", frames.string()}),
+                  CaptureDone);
+        EXPECT_EQ(ReadFile(frames), ReadFile(reference));
+        EXPECT_EQ(ReadAll(err_), std::string(c.says) +
+                                     "lamero-capture: board found: Spartan3 with XCF "
+                                     "(Spartan3とXCFが見つかりました)\n");
+    }
+}
+
+TEST_F(CaptureConfigureTest, ConfiguringAloneTakesNoFrame) {
+    EXPECT_EQ(
+        Run({"--simulate=blank", "--configure", BitFile("fft.bit", testbit::StartupClock::Jtag)}),
+        CaptureDone);
+    EXPECT_EQ(ReadAll(out_), "");
+    EXPECT_NE(ReadAll(err_).find("board found"), std::string::npos);
+}
+
+TEST_F(CaptureConfigureTest, ABrokenFileFailsWithItsMessageAndTakesNoFrame) {
+    const struct {
+        testbit::Flaw flaw;
+        const char* says;
+    } cases[] = {
+        {testbit::Flaw::BadCrc,
+         "the FPGA reported a CRC error and stays blank: check the .bit file "
+         "(FPGAがCRCエラーを報告しました。ビットファイルを確認してください)\n"},
+        {testbit::Flaw::WrongDevice, "is for 3s400"},
+        {testbit::Flaw::Cut, "is cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flaw));
+        const auto frames = dir_ / "frames.csv";
+        EXPECT_EQ(Run({"--simulate=blank", "--configure",
+                       BitFile("broken.bit", testbit::StartupClock::Jtag, c.flaw), "-o",
+                       frames.string()}),
+                  CaptureFailed);
+        const std::string err = ReadAll(err_);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(frames));
+        // A file refused before the board is touched says nothing else.
+        if (c.flaw != testbit::Flaw::BadCrc) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        }
+    }
+}
+
+TEST_F(CaptureConfigureTest, CtrlCCancelsTheConfigurationAndEndsAsStopped) {
+    RequestCaptureStop(SIGINT);
+    EXPECT_EQ(Run({"--simulate=blank", "--configure",
+                   BitFile("fft.bit", testbit::StartupClock::Jtag), "--frames", "1"}),
+              130);
+    EXPECT_NE(ReadAll(err_).find("configuration cancelled: the FPGA is left blank"),
+              std::string::npos);
+}
+
+}  // namespace
