@@ -89,9 +89,7 @@ class Writer {
     Crc crc;
 };
 
-}  // namespace
-
-std::vector<std::uint8_t> MakeBitstream(const BitOptions& options) {
+std::vector<std::uint8_t> WholeBitstream(const BitOptions& options) {
     const Part& part = options.flaw == Flaw::WrongDevice ? kXc3s400 : kXc3s200;
     Writer w;
     w.Raw(0xFFFFFFFFu);  // dummy word
@@ -142,11 +140,18 @@ std::vector<std::uint8_t> MakeBitstream(const BitOptions& options) {
     return bytes;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> MakeBitstream(const BitOptions& options) {
+    std::vector<std::uint8_t> data = WholeBitstream(options);
+    if (options.flaw == Flaw::Cut) data.resize(data.size() / 2);
+    return data;
+}
+
 std::vector<std::uint8_t> MakeBitFile(const BitOptions& options) {
     const Part& part = options.flaw == Flaw::WrongDevice ? kXc3s400 : kXc3s200;
-    std::vector<std::uint8_t> data = MakeBitstream(options);
-    const std::uint32_t announced = static_cast<std::uint32_t>(data.size());
-    if (options.flaw == Flaw::Cut) data.resize(data.size() / 2);
+    const std::vector<std::uint8_t> data = MakeBitstream(options);
+    const std::uint32_t announced = static_cast<std::uint32_t>(WholeBitstream(options).size());
 
     // The header: a 9-byte field of fixed bytes with its length, the length 1 and the key
     // 'a', then keyed fields with 16-bit big-endian lengths; 'e' has a 32-bit length.

@@ -36,7 +36,7 @@ struct BitOptions {
 inline constexpr std::size_t kXc3s200Bytes = 130952;
 
 // The configuration data alone, as it goes into CFG_IN or the flash (first bit: the
-// most significant bit of the first byte).
+// most significant bit of the first byte); for Flaw::Cut its first half.
 std::vector<std::uint8_t> MakeBitstream(const BitOptions& options);
 // A whole .bit file: header fields a (design name), b (part), c (date), d (time) and e
 // (data length), then the data.

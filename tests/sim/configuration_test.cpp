@@ -81,12 +81,6 @@ class Chain {
     bool withXcf_;
 };
 
-std::vector<std::uint8_t> Stream(const BitOptions& options) {
-    std::vector<std::uint8_t> data = testbit::MakeBitstream(options);
-    if (options.flaw == Flaw::Cut) data.resize(data.size() / 2);
-    return data;
-}
-
 struct LoadCase {
     const char* name;
     BitOptions options;
@@ -94,6 +88,10 @@ struct LoadCase {
     sim::DesignKind kind;
     bool crcError;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class JtagLoad : public ::testing::TestWithParam<LoadCase> {};
 
@@ -105,7 +103,7 @@ TEST_P(JtagLoad, OnlyAGoodBitstreamConfigures) {
         auto board = sim::MakeBoard(model, clock);
         auto& pb = dynamic_cast<sim::PortBoard&>(*board);
         Chain chain(*board, pb.Chain().size() == 2);
-        chain.Configure(Stream(c.options));
+        chain.Configure(testbit::MakeBitstream(c.options));
         EXPECT_EQ(chain.FpgaIr(kBypass), c.irCapture);
         EXPECT_EQ(pb.Fpga().Kind(), c.kind);
         EXPECT_EQ(pb.Fpga().CrcError(), c.crcError);

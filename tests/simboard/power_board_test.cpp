@@ -1,0 +1,113 @@
+// lamero-simboard's board wrapper: the flash kept in a file across runs, and the power
+// cycle a signal asks for.
+#include "sim/server/power_board.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "sim/port_board.h"
+#include "tests/sim/cable.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The flash's instruction with the FPGA in BYPASS.
+void XcfIr(simtest::Cable& cable, std::uint32_t ir) {
+    cable.Ir((ir << 6) | 0x3F, 14);
+}
+
+class PowerBoardTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lamero-flashXXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir_ = made;
+        path_ = dir_ + "/flash.bin";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string dir_, path_;
+    sim::InstantClock clock_;
+    volatile std::sig_atomic_t request_ = 0;
+};
+
+TEST_F(PowerBoardTest, AProgrammingSessionIsWrittenToTheFileAndReadBackNextRun) {
+    std::vector<std::uint8_t> row(512);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    {
+        auto made = sim::MakeBoard("blank", clock_);
+        auto& port = dynamic_cast<sim::PortBoard&>(*made);
+        simboard::PowerBoard board(port, request_);
+        std::string error;
+        ASSERT_TRUE(board.KeepFlashIn(path_, error)) << error;
+        EXPECT_FALSE(std::filesystem::exists(path_)) << "nothing written before a change";
+
+        simtest::Cable cable(board);
+        cable.GoIdle();
+        XcfIr(cable, sim::kXcfIscEnable);
+        cable.Dr(0, 7);
+        XcfIr(cable, sim::kXcfIscErase);
+        XcfIr(cable, sim::kXcfIscDataShift);
+        // Into Shift-DR, the row's bits in serial order, out through Update-DR.
+        cable.Step(true);
+        cable.Step(false);
+        cable.Step(false);
+        for (std::size_t k = 0; k + 1 < 4096; ++k) {
+            cable.ShiftStay((row[k / 8] >> (7 - k % 8)) & 1, 1);
+        }
+        cable.Tdi((row[511] & 1) != 0);
+        cable.Step(true);  // Exit1-DR with the last bit
+        cable.Step(true);  // Update-DR
+        cable.Step(false);
+        XcfIr(cable, sim::kXcfIscAddressShift);
+        cable.Dr(0, 16);
+        XcfIr(cable, sim::kXcfIscProgram);
+        EXPECT_FALSE(std::filesystem::exists(path_)) << "written when programming ends";
+        XcfIr(cable, sim::kXcfIscDisable);
+        const std::vector<std::uint8_t> saved = ReadFile(path_);
+        ASSERT_EQ(saved.size(), sim::kXcfBytes);
+        EXPECT_TRUE(std::equal(row.begin(), row.end(), saved.begin()));
+        EXPECT_EQ(saved[512], 0xFF);
+    }
+    auto made = sim::MakeBoard("blank", clock_);
+    auto& port = dynamic_cast<sim::PortBoard&>(*made);
+    simboard::PowerBoard board(port, request_);
+    std::string error;
+    ASSERT_TRUE(board.KeepFlashIn(path_, error)) << error;
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), port.Flash()->Contents().begin()));
+}
+
+TEST_F(PowerBoardTest, ARequestedPowerCycleHappensAtTheNextAccess) {
+    auto made = sim::MakeBoard("xcf", clock_);
+    auto& port = dynamic_cast<sim::PortBoard&>(*made);
+    simboard::PowerBoard board(port, request_);
+    ASSERT_TRUE(port.Fpga().Done());
+    request_ = 1;
+    EXPECT_TRUE(port.Fpga().Done()) << "not before an access";
+    board.Read(0x379);
+    EXPECT_FALSE(port.Fpga().Done()) << "the flash is erased: blank after the power cycle";
+    EXPECT_EQ(request_, 0);
+}
+
+TEST_F(PowerBoardTest, ABoardWithoutTheFlashRefusesAFlashFile) {
+    auto made = sim::MakeBoard("fpga", clock_);
+    simboard::PowerBoard board(dynamic_cast<sim::PortBoard&>(*made), request_);
+    std::string error;
+    EXPECT_FALSE(board.KeepFlashIn(path_, error));
+    EXPECT_NE(error.find("no"), std::string::npos) << error;
+}
+
+}  // namespace
