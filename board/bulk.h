@@ -90,9 +90,9 @@ constexpr std::uint32_t BulkHeader(int mem, int addr, int count, bool write) {
 
 // A header is refused when its check value is wrong, its count is 0 or above 1024,
 // address + count passes 1024, its select is 2, or it is a write while the design is
-// busy (a transform runs: nothing is written while busy), or it is a read while a write
-// is still being committed (only a host that skips the tail can see that). A refused
-// scan moves no word.
+// busy (a transform runs: nothing is written while busy), or it comes while a write is
+// still being committed (only a host that skips the tail can see that). A refused scan
+// moves no word.
 
 // ---- Acknowledge word: 16 bits on TDO right after the header ----
 constexpr int BULK_ACK_BITS = 16;

@@ -7,8 +7,8 @@
 // ahead, count + 1 cycles for a commit) and leaves it to the command decoder otherwise.
 // A commit takes count + 2 cycles after the last word is staged, at most count + 8 after
 // the last word's TCK edge; the host shifts a tail after a write's last word that gives
-// it that long at the fastest TCK. While `committing`, the JTAG side refuses a read
-// header.
+// it that long at the fastest TCK. While `committing`, the JTAG side refuses every
+// header, so the block's fields stay as they are until the commit ends.
 module bulk_mover (
     input  wire        clk,
     // from the JTAG domain (bulk_register)
@@ -91,13 +91,16 @@ module bulk_mover (
         fetch <= {fetch[0], 1'b0};
         if (fetch[1]) read_word <= port_rdata;
 
-        if (header_seen) begin
+        if (header_seen && !accepted) begin
+            // A refused header (one during a commit too) leaves the block as it is.
+            armed_write <= 1'b0;
+        end else if (header_seen) begin
             block_select <= header[11:10];
             block_address <= header[9:0];
             block_count <= header[22:12];
             staged <= 11'd0;
-            armed_write <= accepted && header[23];
-            if (accepted && !header[23]) begin
+            armed_write <= header[23];
+            if (!header[23]) begin
                 // The first word of a read, ahead of its slot.
                 port_own <= 1'b1;
                 port_select <= header[11:10];

@@ -11,8 +11,9 @@
 // At the header's last bit the acknowledge word is loaded for the next 16 bits: 0xC3 in
 // the high byte if the header is taken, 0x3C if refused, its check value in the low
 // byte. A header is refused for a wrong check value, a count of 0, address + count over
-// 1024, select 2, a write while a transform runs (busy) or a read while a write is still
-// being committed. Then, with the header taken:
+// 1024, select 2, a write while a transform runs (busy), or any header while a write is
+// still being committed (a host that shifts a write's tail never sees that). Then, with
+// the header taken:
 //   write: count words of 16 bits, bit 0 first, each handed to the design clock with a
 //          toggle of write_toggle; the mover stages them and commits the block to the
 //          memory once the last has arrived;
@@ -88,7 +89,7 @@ module bulk_register (
     wire        write = full[23];
     wire        header_ok = full[31:24] == crc && count != 11'd0 && end_address <= 12'd1024 &&
                             full[11:10] != 2'd2 &&
-                            !(write && busy_sync[1]) && !(!write && committing_sync[1]);
+                            !(write && busy_sync[1]) && !committing_sync[1];
     wire [ 7:0] crc_next = {crc[6:0], 1'b0} ^ ((crc[7] ^ tdi) ? 8'h07 : 8'h00);
 
     always @(posedge drck) begin

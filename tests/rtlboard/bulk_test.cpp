@@ -163,6 +163,30 @@ TEST(RtlBulkFrames, AStartRightAfterABulkWriteTransformsTheWholeFrame) {
     }
 }
 
+// A host that leaves out a write's tail sends its next header while the commit runs: the
+// header is refused and the capture shows busy, and the commit still completes.
+TEST(RtlBulkCommit, AHeaderDuringACommitIsRefusedAndTheBlockStillLands) {
+    rtlboard::RtlBoard board(true, rtlboard::kMinClocksPerTck);
+    rtltest::RtlCable cable(board);
+    simtest::BasicBulkHost<rtltest::RtlCable> bulk(cable, true);
+    cable.Reset();
+    Words block(1024);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<std::uint16_t>(i * 40503u);
+    bulk.SelectUser2();
+    Bits bits = bulk.WriteBits(BulkHeader(3, 0, 1024, true), block);
+    bits.resize(static_cast<std::size_t>(bulk.Lead() + 1 + 32 + 16 * 1024));  // no tail
+    bulk.Scan(bits);
+    const std::uint32_t header = BulkHeader(0, 0, 4, true);
+    const simtest::BulkScan refused = bulk.Scan(bulk.WriteBits(header, {1, 2, 3, 4}));
+    EXPECT_EQ(refused.capture & BULK_FLAG_BUSY, BULK_FLAG_BUSY);
+    EXPECT_EQ(refused.ack, BULK_ACK_REFUSED | header >> 24);
+    board.RunClocks(2000);
+    EXPECT_EQ(bulk.Probe() & BULK_FLAGS_MASK, BULK_FLAG_REFUSED);
+    EXPECT_EQ(bulk.Read(3, 0, 1024).words, block);
+    EXPECT_EQ(bulk.Read(0, 0, 4).words, Words(4, 0));
+}
+
 TEST(RtlBulkModels, WithoutTheRegisterUser2ShowsNoSignature) {
     for (bool withXcf : {true, false}) {
         rtlboard::RtlBoard board(withXcf, rtlboard::kDefaultClocksPerTck, false);
