@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "sim/bulk_register.h"
 #include "sim/tap.h"
 #include "sim/tap_extension.h"
 #include "sim/user_design.h"
 
 namespace sim {
+
+inline constexpr std::uint32_t kNoOpcode = 0xFFFFFFFFu;
 
 struct DeviceTraits {
     const char* name;
@@ -17,9 +20,8 @@ struct DeviceTraits {
     std::uint32_t idcodeOpcode;
     std::uint32_t idcode;
     std::uint32_t user1Opcode;  // kNoOpcode when the device has no USER1
+    std::uint32_t user2Opcode = kNoOpcode;
 };
-
-inline constexpr std::uint32_t kNoOpcode = 0xFFFFFFFFu;
 
 // IDCODEs of the parts such a board carries, so that outside JTAG tools recognise them:
 // bit 0 = 1, manufacturer field 0x049 in bits 11..1, version 0; part 0x5045 is the
@@ -38,7 +40,7 @@ inline constexpr DeviceTraits kXcfTraits = {
     .user1Opcode = kNoOpcode,
 };
 
-// The FPGA: 6-bit IR, BYPASS 111111, USER1 000010, IDCODE 001001. Capture-IR reads
+// The FPGA: 6-bit IR, BYPASS 111111, USER1 000010, USER2 000011, IDCODE 001001. Capture-IR reads
 // DONE in bit 5, INIT (high) in bit 4, then 0 0 0 1: bits 4..0 = 10001.
 inline constexpr std::uint32_t kSpartan3DoneBit = 0x20;
 inline constexpr DeviceTraits kSpartan3Traits = {
@@ -48,13 +50,16 @@ inline constexpr DeviceTraits kSpartan3Traits = {
     .idcodeOpcode = 0x09,
     .idcode = kSpartan3Idcode,
     .user1Opcode = 0x02,
+    .user2Opcode = 0x03,
 };
 
 class TapDevice {
   public:
     // design: what USER1 reaches, or null (no USER1, or a blank FPGA: it then acts as
     // BYPASS). done: the configuration DONE level captured in IR bit 5 (FPGA only).
-    TapDevice(const DeviceTraits& traits, UserDesign* design, bool done);
+    // bulk: what USER2 reaches, or null (BYPASS).
+    TapDevice(const DeviceTraits& traits, UserDesign* design, bool done,
+              BulkRegister* bulk = nullptr);
 
     // The level this device drives on its TDO while it shifts: bit 0 of the register.
     bool ShiftOut() const {
@@ -64,8 +69,11 @@ class TapDevice {
     // The configuration instructions (FPGA) or the programming instructions (flash);
     // the extension must outlive the device.
     void SetExtension(TapExtension* extension) { extension_ = extension; }
-    // What USER1 reaches from now on (null: a blank FPGA, USER1 then acts as BYPASS).
+    // What USER1 reaches from now on (null: a blank FPGA, USER1 and USER2 then act as
+    // BYPASS).
     void SetDesign(UserDesign* design);
+    // What USER2 reaches from now on (null: BYPASS); the register must outlive its use.
+    void SetBulk(BulkRegister* bulk);
     bool Shifting() const { return (TapBit(state_) & kShiftStates) != 0; }
     TapState State() const { return state_; }
     std::uint32_t Instruction() const { return ir_; }
@@ -77,7 +85,13 @@ class TapDevice {
             if (state_ == TapState::ShiftDr) extension_->ShiftDr(tdi);
             if (state_ == TapState::CaptureDr) extension_->CaptureDr();
         } else if (bit & kShiftStates) {
-            shift_ = (shift_ >> 1) | (static_cast<std::uint64_t>(tdi) << (shiftLength_ - 1));
+            if (select_ == DrSelect::User2 && state_ == TapState::ShiftDr) {
+                // A register longer than any scan: it keeps its own bits.
+                bulk_->Shift(tdi);
+                shift_ = bulk_->Out() ? 1 : 0;
+            } else {
+                shift_ = (shift_ >> 1) | (static_cast<std::uint64_t>(tdi) << (shiftLength_ - 1));
+            }
         } else if (bit & kCaptureStates) {
             Capture();
         } else if (state_ == TapState::RunTestIdle && extension_ != nullptr) {
@@ -94,7 +108,7 @@ class TapDevice {
     }
 
   private:
-    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1, Extension };
+    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1, User2, Extension };
 
     static constexpr std::uint32_t kShiftStates =
         TapBit(TapState::ShiftDr) | TapBit(TapState::ShiftIr);
@@ -113,6 +127,7 @@ class TapDevice {
 
     DeviceTraits traits_;
     UserDesign* design_;
+    BulkRegister* bulk_;
     std::uint32_t irCapture_;
     TapState state_ = TapState::TestLogicReset;
     DrSelect select_ = DrSelect::Idcode;

@@ -12,6 +12,7 @@ PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config
       statusPort_(static_cast<std::uint16_t>(base + 1)),
       present_(config.present),
       tdoMask_(config.tdoStuckLow ? 0 : kTdoBit),
+      bulkWanted_(config.bulk),
       chain_{config.withXcf ? TapDevice(kXcfTraits, nullptr, false)
                             : TapDevice(kSpartan3Traits, nullptr, false),
              TapDevice(kSpartan3Traits, nullptr, false)},
@@ -37,12 +38,18 @@ void PortBoard::WireChain() {
 }
 
 std::unique_ptr<UserDesign> PortBoard::MakeDesign(DesignKind kind) {
+    TapDevice& fpga = chain_[chainLength_ - 1];
     if (kind == DesignKind::Fft) {
         auto fft = std::make_unique<FftDesign>(clock_);
         fft->SetNeverFinishes(config0_.neverFinishes);
         fft->SetUnplugAfter(config0_.unplugAfter);
+        // The bulk register is part of the design: it comes and goes with it.
+        bulk_ = bulkWanted_ ? std::make_unique<BulkRegister>(*fft) : nullptr;
+        fpga.SetBulk(bulk_.get());
         return fft;
     }
+    fpga.SetBulk(nullptr);
+    bulk_.reset();
     return std::make_unique<EchoDesign>();
 }
 

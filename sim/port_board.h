@@ -34,6 +34,7 @@ struct BoardConfig {
     bool withXcf = true;     // the configuration flash ahead of the FPGA on TDI
     bool configured = true;  // FPGA DONE
     enum class Design { Fft, Other } design = Design::Fft;
+    bool bulk = true;  // the FFT design's bulk register behind USER2
     bool tdoStuckLow = false;
     bool neverFinishes = false;
     std::int64_t unplugAfter = -1;
@@ -69,6 +70,9 @@ class PortBoard final : public Board {
     // For tests: the chain, TDI first, and the design if the FPGA holds the FFT design.
     std::span<const TapDevice> Chain() const { return {chain_.data(), chainLength_}; }
     FftDesign* Fft() { return config_->Fft(); }
+    // The FFT design's bulk register, null while the FPGA holds no FFT design or the
+    // model has none.
+    BulkRegister* Bulk() { return config_->Fft() != nullptr ? bulk_.get() : nullptr; }
     bool Present() const { return present_; }
 
     // The FPGA's configuration logic, and the flash (null on a board without one).
@@ -124,6 +128,8 @@ class PortBoard final : public Board {
     std::uint8_t tdoMask_;
     std::uint8_t data_ = kDataAtPowerUp;
     std::uint8_t status_ = kStatusOtherLines | kTdoBit;
+    bool bulkWanted_;                     // the model has the bulk register
+    std::unique_ptr<BulkRegister> bulk_;  // the FFT design's; null: USER2 acts as BYPASS
     // TDI first; the FPGA is always the last, nearest TDO. Without the flash only
     // chain_[0] is wired (chain_[1] is never clocked).
     std::array<TapDevice, 2> chain_;

@@ -22,7 +22,8 @@ volatile std::sig_atomic_t StopRequested = 0;
 void PrintUsage(std::FILE* out) {
     std::fprintf(
         out,
-        "usage: lamero-rtlboard [--model xcf|fpga|blank] [--blank] [--xvc] [--vector-bytes N]\n"
+        "usage: lamero-rtlboard [--model xcf|fpga|blank|nobulk] [--blank] [--xvc]\n"
+        "                       [--vector-bytes N]\n"
         "                       [--port N | --unix PATH] [--idle-timeout S]\n"
         "\n"
         "Serves the FFT design's Verilog, run by Verilator, to an XVC 1.0 client such\n"
@@ -31,6 +32,7 @@ void PrintUsage(std::FILE* out) {
         "                    blank: the flash and a blank FPGA\n"
         "  --blank           the FPGA starts blank; a valid bitstream loaded over JTAG\n"
         "                    or from the flash brings the design up\n"
+        "                    nobulk: as xcf, the design without its USER2 register\n"
         "  --xvc             accepted for lamero-simboard's command line; XVC is the\n"
         "                    only protocol\n"
         "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
@@ -75,8 +77,8 @@ int main(int argc, char** argv) {
         options.model = "xcf";
         blank = true;
     }
-    if (options.model != "xcf" && options.model != "fpga") {
-        return Fail("unknown model '" + options.model + "' (xcf, fpga or blank)");
+    if (options.model != "xcf" && options.model != "fpga" && options.model != "nobulk") {
+        return Fail("unknown model '" + options.model + "' (xcf, fpga, blank or nobulk)");
     }
 
     std::string error;
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
                 blank ? " (blank FPGA)" : "", listener->Address().c_str());
     std::fflush(stdout);
 
-    rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck, blank);
+    rtlboard::RtlBoard board(options.model != "fpga", ServerClocksPerTck, blank,
+                             options.model != "nobulk");
     simboard::XvcProtocol protocol(board, options.vectorBytes);
     return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested,
                            simboard::Limits(options))

@@ -14,22 +14,27 @@ struct RtlBoard::Model {
 
 namespace {
 
+// The C++ chain beside the Verilog answers everything but the design's own registers,
+// so it carries no bulk register of its own.
 sim::BoardConfig ChainConfig(bool withXcf, bool blank) {
     sim::BoardConfig c;
     c.withXcf = withXcf;
     c.configured = !blank;
+    c.bulk = false;
     return c;
 }
 
 constexpr std::uint32_t kUser1 = 0x02;
+constexpr std::uint32_t kUser2 = 0x03;
 
 }  // namespace
 
-RtlBoard::RtlBoard(bool withXcf, int clocksPerTck, bool blank)
+RtlBoard::RtlBoard(bool withXcf, int clocksPerTck, bool blank, bool withBulk)
     : chain_(chainClock_, 0x378, ChainConfig(withXcf, blank)),
       pins_(chain_, 0x378),
       starts_(chain_.Fpga().Starts()),
-      withXcf_(withXcf) {
+      withXcf_(withXcf),
+      withBulk_(withBulk) {
     const int perTck = std::max(clocksPerTck, kMinClocksPerTck);
     clocksAfterRise_ = perTck / 2;
     clocksAfterFall_ = perTck - clocksAfterRise_;
@@ -45,6 +50,7 @@ void RtlBoard::MakeModel() {
     top.tms = 1;
     top.tdi = 1;
     top.with_xcf = withXcf_ ? 1 : 0;
+    top.with_bulk = withBulk_ ? 1 : 0;
     top.eval();
 }
 
@@ -54,7 +60,7 @@ RtlBoard::~RtlBoard() {
 
 bool RtlBoard::Cycle(bool tms, bool tdi) {
     const sim::TapDevice& fpga = chain_.Chain().back();
-    const bool fromRtl = fpga.State() == sim::TapState::ShiftDr && fpga.Instruction() == kUser1 &&
+    const bool fromRtl = fpga.State() == sim::TapState::ShiftDr && (fpga.Instruction() == kUser1 || fpga.Instruction() == kUser2) &&
                          chain_.Fpga().Kind() == sim::DesignKind::Fft;
     const bool chainTdo = pins_.Cycle(tms, tdi);
     const bool rtlTdo = RtlCycle(tms, tdi);

@@ -1,6 +1,6 @@
 // The FFT design's Verilog, run by Verilator on a simulated board: the JTAG chain (XCF
 // flash with an 8-bit IR, the configured FPGA with a 6-bit IR, DONE high), the design
-// behind USER1 and the converter fed with the simulated board's analog input.
+// behind USER1 and USER2 and the converter fed with the simulated board's analog input.
 //
 // Configuration is sim/'s: the C++ chain (sim::PortBoard, with the FPGA's configuration
 // logic and the flash's programming) runs beside the Verilog one on the same TMS and
@@ -37,9 +37,10 @@ inline constexpr int kDefaultClocksPerTck = 4;
 class RtlBoard final : public simboard::JtagTarget {
   public:
     // clocksPerTck below kMinClocksPerTck is raised to it. blank: the FPGA starts
-    // unconfigured (DONE low) and comes alive after a valid load.
+    // unconfigured (DONE low) and comes alive after a valid load. withBulk false leaves
+    // the design's USER2 bulk register out: USER2 then shifts out zeros.
     explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck,
-                      bool blank = false);
+                      bool blank = false, bool withBulk = true);
     ~RtlBoard();
     RtlBoard(const RtlBoard&) = delete;
     RtlBoard& operator=(const RtlBoard&) = delete;
@@ -54,6 +55,7 @@ class RtlBoard final : public simboard::JtagTarget {
 
     std::uint64_t Clocks() const { return clocks_; }
     bool WithXcf() const { return withXcf_; }
+    bool WithBulk() const { return withBulk_; }
     // The design's busy flag, straight from the design (no scan).
     bool Busy() const;
     // The C++ chain: configuration state, flash, power cycle.
@@ -70,6 +72,7 @@ class RtlBoard final : public simboard::JtagTarget {
     std::uint64_t starts_ = 0;
     std::unique_ptr<Model> model_;
     bool withXcf_;
+    bool withBulk_;
     int clocksAfterRise_;
     int clocksAfterFall_;
     std::uint64_t clocks_ = 0;

@@ -212,7 +212,7 @@ TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--model", "otherdesign"}, "unknown model 'otherdesign' (xcf, fpga or blank)"},
+        {{"--model", "otherdesign"}, "unknown model 'otherdesign' (xcf, fpga, blank or nobulk)"},
         {{"--flash", "/tmp/x"}, "--flash is lamero-simboard's option"},
         {{"--port", "65536"}, "--port takes 0 to 65535"},
         {{"--port", "0", "--unix", "/tmp/x"}, "give either --port or --unix, not both"},
