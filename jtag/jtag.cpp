@@ -1,5 +1,7 @@
 #include "jtag/jtag.h"
 
+#include <vector>
+
 #include "jtag/cable.h"
 #include "jtag/jtag_testing.h"
 #include "jtag/tap_walk.h"
@@ -61,6 +63,41 @@ void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, in
         });
     TapIdle = true;
 }
+
+// A long data scan with one write per TCK edge: TMS and TDI change together with the
+// falling edge that ends the clock before, TDO is read (only where it is wanted) with TCK
+// low after that write, and the rising edge follows. A first write sets the levels of the
+// first clock; a last one leaves TCK low. The TAP walk is ShiftDr's.
+void FastScan(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    if (count <= 0) return;
+    if (!TapIdle) ParallelGoIdle();
+    TapIdle = false;
+    std::uint8_t levels = OutputShadow & static_cast<std::uint8_t>(~(TckBit | TmsBit));
+    const auto clock = [&levels](bool tms, std::uint8_t tdi) {
+        levels = static_cast<std::uint8_t>((levels & ~(TmsBit | TdiBit)) | (tms ? TmsBit : 0) |
+                                           (tdi != 0 ? TdiBit : 0));
+        PortWriteInline(DataPort, levels);
+    };
+    WalkTapScan(
+        false, count,
+        [&clock, &levels](bool tms) {
+            clock(tms, levels & TdiBit);
+            PortWriteInline(DataPort, static_cast<std::uint8_t>(levels | TckBit));
+        },
+        [&clock, &levels, bits, captured](int i, bool last) {
+            clock(last, bits[i]);
+            if (captured != nullptr) captured[i] = static_cast<std::uint8_t>(ReadTdo());
+            PortWriteInline(DataPort, static_cast<std::uint8_t>(levels | TckBit));
+        });
+    PortWriteInline(DataPort, levels);
+    OutputShadow = levels;
+    LastTdi = (levels & TdiBit) != 0 ? 1 : 0;
+    TapIdle = true;
+}
+
+// The capture of a long scan on a cable that always brings TDO back, when the caller
+// has no use for it: grown to the longest scan once, then reused.
+std::vector<std::uint8_t> DiscardedCapture;
 
 void ParallelReset() {
     // TMS is written once and held high for the reset's clocks.
@@ -140,6 +177,16 @@ void ShiftIr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
 void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
     if (OtherCable != nullptr) return OtherCable->Scan(false, bits, captured, count);
     Scan(false, bits, captured, count);
+}
+
+void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+    if (OtherCable == nullptr) return FastScan(bits, captured, count);
+    if (captured == nullptr && count > 0) {
+        if (DiscardedCapture.size() < static_cast<std::size_t>(count))
+            DiscardedCapture.resize(static_cast<std::size_t>(count));
+        captured = DiscardedCapture.data();
+    }
+    OtherCable->Scan(false, bits, captured, count);
 }
 
 bool DeliverCaptures() {

@@ -35,6 +35,12 @@ void TapGoIdle();
 void ShiftIr(const std::uint8_t* bits, std::uint8_t* captured, int count);
 // The same for the data register.
 void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count);
+// A long data-register scan (a block transfer), Run-Test/Idle to Run-Test/Idle as ShiftDr,
+// in the fewest port accesses the printer-port cable allows: one write per TCK edge, TMS
+// and TDI set with the falling edge, and one status read per bit only when captured is
+// not null. A network cable takes it as ShiftDr (one bit per TCK there already); its
+// capture is filled in by DeliverCaptures.
+void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count);
 // Carries out every queued operation and fills in their captures. False once the cable
 // in use has failed (its captures then read 0); the printer-port cable never fails.
 bool DeliverCaptures();
