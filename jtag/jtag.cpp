@@ -66,9 +66,11 @@ void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, in
 
 // A long data scan with one write per TCK edge: TMS and TDI change together with the
 // falling edge that ends the clock before, TDO is read (only where it is wanted) with TCK
-// low after that write, and the rising edge follows. A first write sets the levels of the
+// low after that write (for the bits readFrom to readTo - 1 only), and the rising edge
+// follows. A first write sets the levels of the
 // first clock; a last one leaves TCK low. The TAP walk is ShiftDr's.
-void FastScan(const std::uint8_t* bits, std::uint8_t* captured, int count) {
+void FastScan(const std::uint8_t* bits, std::uint8_t* captured, int count, int readFrom,
+              int readTo) {
     if (count <= 0) return;
     if (!TapIdle) ParallelGoIdle();
     TapIdle = false;
@@ -84,9 +86,10 @@ void FastScan(const std::uint8_t* bits, std::uint8_t* captured, int count) {
             clock(tms, levels & TdiBit);
             PortWriteInline(DataPort, static_cast<std::uint8_t>(levels | TckBit));
         },
-        [&clock, &levels, bits, captured](int i, bool last) {
+        [&clock, &levels, bits, captured, readFrom, readTo](int i, bool last) {
             clock(last, bits[i]);
-            if (captured != nullptr) captured[i] = static_cast<std::uint8_t>(ReadTdo());
+            if (captured != nullptr && i >= readFrom && i < readTo)
+                captured[i] = static_cast<std::uint8_t>(ReadTdo());
             PortWriteInline(DataPort, static_cast<std::uint8_t>(levels | TckBit));
         });
     PortWriteInline(DataPort, levels);
@@ -179,8 +182,9 @@ void ShiftDr(const std::uint8_t* bits, std::uint8_t* captured, int count) {
     Scan(false, bits, captured, count);
 }
 
-void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count) {
-    if (OtherCable == nullptr) return FastScan(bits, captured, count);
+void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count, int readFrom,
+                 int readTo) {
+    if (OtherCable == nullptr) return FastScan(bits, captured, count, readFrom, readTo);
     if (captured == nullptr && count > 0) {
         if (DiscardedCapture.size() < static_cast<std::size_t>(count))
             DiscardedCapture.resize(static_cast<std::size_t>(count));

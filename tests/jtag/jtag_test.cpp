@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -260,6 +261,8 @@ TEST_F(JtagTest, FastScansShiftEveryBitAndLeaveThePinsKnown) {
         bool fromReset;
         bool capture;
         std::vector<std::uint8_t> bits;
+        int readFrom = 0;  // TDO read for these bits only
+        int readTo = 1 << 30;
     };
     std::vector<std::uint8_t> longBits(4000);
     for (std::size_t i = 0; i < longBits.size(); ++i) longBits[i] = (i * 7 / 3) % 2;
@@ -268,6 +271,7 @@ TEST_F(JtagTest, FastScansShiftEveryBitAndLeaveThePinsKnown) {
         {"alternating, from idle", false, true, {1, 0, 1, 0, 1, 1, 0, 0, 1}},
         {"long, no capture", false, false, longBits},
         {"ending on TDI high", false, true, {0, 0, 1}},
+        {"TDO read for bits 2 to 4 only", false, true, {1, 1, 0, 0, 1, 0, 1}, 2, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,9 +295,11 @@ TEST_F(JtagTest, FastScansShiftEveryBitAndLeaveThePinsKnown) {
             scans.push_back({flip});
         }
         const std::size_t from = recording::Log.size();
+        // TDO reads 1 at every third read.
         for (int i = 0; i < n; ++i) recording::Status.push_back(i % 3 == 0 ? 0x10 : 0xEF);
         std::vector<std::uint8_t> captured(n, 9);
-        ShiftDrFast(c.bits.data(), c.capture ? captured.data() : nullptr, n);
+        ShiftDrFast(c.bits.data(), c.capture ? captured.data() : nullptr, n, c.readFrom, c.readTo);
+        const int readTo = std::min(n, c.readTo);
         scans.push_back(c.bits);
         int reads = 0;
         int writes = 0;
@@ -308,11 +314,14 @@ TEST_F(JtagTest, FastScansShiftEveryBitAndLeaveThePinsKnown) {
                 last = a.data;
             }
         }
-        EXPECT_EQ(reads, c.capture ? n : 0);
+        EXPECT_EQ(reads, c.capture ? readTo - c.readFrom : 0);
         // Two writes a clock and one to leave TCK low; TapGoIdle first after a reset.
         EXPECT_EQ(writes, 2 * (n + 5) + 1 + (c.fromReset ? 14 : 0));
         EXPECT_EQ(last & 0x02, 0);
-        for (int i = 0; i < n; ++i) EXPECT_EQ(captured[i], c.capture ? (i % 3 == 0) : 9) << i;
+        for (int i = 0; i < n; ++i) {
+            const bool read = c.capture && i >= c.readFrom && i < readTo;
+            EXPECT_EQ(captured[i], read ? ((i - c.readFrom) % 3 == 0) : 9) << i;
+        }
 
         const std::uint8_t after[3] = {flip, 1, 0};
         ShiftDr(after, scratch, 3);
