@@ -9,16 +9,19 @@
 //
 //   TDI: 0        start bit 1
 //        1..32    header word, bit 0 first
-//        33..     a write's words, 16 bits each, bit 0 first, back to back
+//        33..     a write's words, 16 bits each, bit 0 first, back to back, then a tail
+//                 of BulkWriteTailBits(count) zeros
 //   TDO: 0..31    capture value, bit 0 first
 //        lead+33  acknowledge word (16 bits): the header accepted or refused
 //        lead+49  a read's words, 16 bits each, back to back: the design reads each word
 //                 ahead while the one before it shifts out, so the host just shifts
 //
-// Every other TDI bit is 0. A write commits its staged words to the memory at Update-DR
-// once all `count` words have arrived; a scan that ends earlier writes nothing. Bits
-// after the last word are ignored. A scan of 32 zero bits reads the capture value and
-// does nothing else.
+// Every other TDI bit is 0. A write stages its words and commits them to the memory once
+// the last one has arrived, one word per design clock; the tail gives the commit that
+// time at the fastest TCK (a third of the design clock), so that whatever the host sends
+// next finds the memory written. A scan that ends before the last word writes nothing.
+// Bits after the last word (or after the tail) are ignored. A scan of 32 zero bits reads
+// the capture value and does nothing else.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +32,9 @@ constexpr char USER2_OPCODE_TEXT[] = "000011";
 
 // ---- Capture value: the first 32 bits on TDO ----
 constexpr int BULK_CAPTURE_BITS = 32;
-// Bits 8-31. Bits 16-22 (0100 010) differ from the 0000 101 of every USER1 status word,
-// and a register of constant bits, or one that passes TDI through while the host shifts
-// zeros, cannot show it.
+// Bits 8-31. Bits 16-18 read 0 1 0 (bit 16 first) and bit 22 is set, where every USER1
+// status word has 1 0 1 and 0; a register of constant bits, or one that passes TDI
+// through while the host shifts zeros, cannot show it either.
 constexpr std::uint32_t BULK_SIGNATURE = 0x4C42A500;
 constexpr std::uint32_t BULK_SIGNATURE_MASK = 0xFFFFFF00;
 constexpr int BULK_VERSION_SHIFT = 4;  // bits 4-7
@@ -88,8 +91,8 @@ constexpr std::uint32_t BulkHeader(int mem, int addr, int count, bool write) {
 // A header is refused when its check value is wrong, its count is 0 or above 1024,
 // address + count passes 1024, its select is 2, or it is a write while the design is
 // busy (a transform runs: nothing is written while busy), or it is a read while a write
-// is still being committed (count + 4 design clocks after that write's Update-DR; USER1
-// commands sent meanwhile wait for the commit). A refused scan moves no word.
+// is still being committed (only a host that skips the tail can see that). A refused
+// scan moves no word.
 
 // ---- Acknowledge word: 16 bits on TDO right after the header ----
 constexpr int BULK_ACK_BITS = 16;
@@ -100,8 +103,12 @@ constexpr int BULK_WORD_BITS = 16;
 
 // Scan lengths and TDO positions in host bits, lead = bypass bits between TDI and the
 // FPGA (DrLength() - USER1_WIDTH).
+// The commit takes at most count + 12 design clocks from the last word's TCK edge.
+constexpr int BulkWriteTailBits(int count) {
+    return (count + 14) / 3;
+}
 constexpr int BulkWriteScanBits(int count, int lead) {
-    return lead + 1 + BULK_HEADER_BITS + BULK_WORD_BITS * count;
+    return lead + 1 + BULK_HEADER_BITS + BULK_WORD_BITS * count + BulkWriteTailBits(count);
 }
 constexpr int BulkReadScanBits(int count, int lead) {
     return lead + 1 + BULK_HEADER_BITS + BULK_ACK_BITS + BULK_WORD_BITS * count;
