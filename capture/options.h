@@ -18,6 +18,8 @@ struct CaptureOptions : BoardDescription {
     double seconds = 0;       // take frames for this long instead of counting
     FrameFormat format = FrameFormat::Csv;
     std::string output;  // the file to write; empty: standard output
+    bool trace = false;  // every port access (or XVC message) on standard output, as the
+                         // window's --trace; the frames then go to the file of -o
 };
 
 enum class CaptureCommand {

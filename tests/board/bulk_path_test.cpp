@@ -60,7 +60,10 @@ TEST_F(BulkPathTest, AWriteIsOneScanOfStartBitHeaderAndWordsThenTheCaptureValue)
         append(Bits(0x1234, 16));
         append(Bits(0xFFFF, 16));
         append(Bits(0x8000, 16));
-        append(std::vector<std::uint8_t>(static_cast<std::size_t>(lead), 0));
+        // Zeros after the words: the tail that gives the commit its time, and the bit the
+        // XCF's bypass holds back.
+        shifted.resize(static_cast<std::size_t>(BulkWriteScanBits(3, lead)), 0);
+        EXPECT_EQ(shifted.size(), 1u + 32 + 48 + BulkWriteTailBits(3) + lead);
         const auto scans = Scans();
         ASSERT_EQ(scans.size(), 3u);
         EXPECT_TRUE(scans[0].instruction);

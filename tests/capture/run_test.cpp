@@ -165,7 +165,44 @@ TEST_F(CaptureRunTest, NpyHoldsTheTransformOfEachTestFrameFromFrameZero) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "sine.npy.part"));
     EXPECT_EQ(ReadAll(out_), "");
     EXPECT_EQ(ReadAll(err_),
-              "lamero-capture: board found: Spartan3 with XCF (Spartan3とXCFが見つかりました)\n");
+              "lamero-capture: board found: Spartan3 with XCF; blocks word by word through USER1 "
+              "(Spartan3とXCFが見つかりました)\n");
+}
+
+// The trace is the window's: every port access on standard output, and lamero-capture
+// adds which path the blocks take, right after the detection's accesses.
+TEST_F(CaptureRunTest, TraceEchoesEveryPortAccessAndSaysThePath) {
+    const auto file = dir_ / "traced.csv";
+    testing::internal::CaptureStdout();
+    const int status = Run({"--simulate", "--trace", "--source", "sine", "-o", file.string()});
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, CaptureDone);
+    EXPECT_EQ(ReadAll(out_), "");
+    std::istringstream lines(trace);
+    std::string line;
+    std::vector<std::string> other;
+    int accesses = 0;
+    int pathAt = -1;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("trace input addr 379 data ") ||
+            line.starts_with("trace output addr 378 data ") ||
+            line == "trace input addr 378 data 0") {
+            ++accesses;
+        } else if (line.starts_with("trace path ")) {
+            pathAt = accesses;
+            other.push_back(line);
+        } else {
+            other.push_back(line);
+        }
+    }
+    EXPECT_EQ(other, std::vector<std::string>{"trace path USER1"});
+    // The detection and probe come before the path line; the pass's tens of thousands of
+    // accesses after it.
+    EXPECT_GT(pathAt, 100);
+    EXPECT_GT(accesses - pathAt, 100000);
+    // The frame is the board's, as without the trace.
+    EXPECT_NE(ReadFile(file).find("\n0,0,0,"), std::string::npos);
+    EXPECT_NE(ReadAll(err_).find("; blocks word by word through USER1"), std::string::npos);
 }
 
 TEST_F(CaptureRunTest, CsvAndRawCarryTheSameWordsAsNpy) {
