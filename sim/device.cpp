@@ -2,9 +2,10 @@
 
 namespace sim {
 
-TapDevice::TapDevice(const DeviceTraits& traits, UserDesign* design, bool done)
+TapDevice::TapDevice(const DeviceTraits& traits, UserDesign* design, bool done, BulkRegister* bulk)
     : traits_(traits),
       design_(traits.user1Opcode == kNoOpcode ? nullptr : design),
+      bulk_(traits.user2Opcode == kNoOpcode ? nullptr : bulk),
       irCapture_(traits.irCapture |
                  (done && traits.user1Opcode != kNoOpcode ? kSpartan3DoneBit : 0)),
       ir_(traits.idcodeOpcode) {}
@@ -15,6 +16,8 @@ void TapDevice::SetInstruction(std::uint32_t ir) {
         select_ = DrSelect::Idcode;
     } else if (ir == traits_.user1Opcode && design_ != nullptr) {
         select_ = DrSelect::User1;
+    } else if (ir == traits_.user2Opcode && bulk_ != nullptr) {
+        select_ = DrSelect::User2;
     } else {
         // BYPASS, and every instruction this model does not implement.
         select_ = DrSelect::Bypass;
@@ -36,6 +39,10 @@ void TapDevice::Capture() {
             shift_ = design_->Capture() & kUser1Mask;
             shiftLength_ = kUser1Length;
             break;
+        case DrSelect::User2:
+            shift_ = bulk_->Capture() & 1;
+            shiftLength_ = 1;
+            break;
         case DrSelect::Bypass:
             shift_ = 0;
             shiftLength_ = 1;
@@ -53,6 +60,7 @@ bool TapDevice::FallingAction() {
                 design_->Update(static_cast<std::uint32_t>(shift_) & kUser1Mask);
                 return true;
             }
+            if (select_ == DrSelect::User2) bulk_->Update();
             return false;
         case TapState::TestLogicReset:
             if (ir_ != traits_.idcodeOpcode) SetInstruction(traits_.idcodeOpcode);

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+#include "sim/bulk_register.h"
 #include "sim/tap.h"
 #include "sim/user_design.h"
 
 namespace sim {
+
+inline constexpr std::uint32_t kNoOpcode = 0xFFFFFFFFu;
 
 struct DeviceTraits {
     const char* name;
@@ -16,9 +19,8 @@ struct DeviceTraits {
     std::uint32_t idcodeOpcode;
     std::uint32_t idcode;
     std::uint32_t user1Opcode;  // kNoOpcode when the device has no USER1
+    std::uint32_t user2Opcode = kNoOpcode;
 };
-
-inline constexpr std::uint32_t kNoOpcode = 0xFFFFFFFFu;
 
 // IDCODEs of the parts such a board carries, so that outside JTAG tools recognise them:
 // bit 0 = 1, manufacturer field 0x049 in bits 11..1, version 0; part 0x5045 is the
@@ -37,7 +39,7 @@ inline constexpr DeviceTraits kXcfTraits = {
     .user1Opcode = kNoOpcode,
 };
 
-// The FPGA: 6-bit IR, BYPASS 111111, USER1 000010, IDCODE 001001. Capture-IR reads
+// The FPGA: 6-bit IR, BYPASS 111111, USER1 000010, USER2 000011, IDCODE 001001. Capture-IR reads
 // DONE in bit 5, INIT (high) in bit 4, then 0 0 0 1: bits 4..0 = 10001.
 inline constexpr std::uint32_t kSpartan3DoneBit = 0x20;
 inline constexpr DeviceTraits kSpartan3Traits = {
@@ -47,13 +49,16 @@ inline constexpr DeviceTraits kSpartan3Traits = {
     .idcodeOpcode = 0x09,
     .idcode = kSpartan3Idcode,
     .user1Opcode = 0x02,
+    .user2Opcode = 0x03,
 };
 
 class TapDevice {
   public:
     // design: what USER1 reaches, or null (no USER1, or a blank FPGA: it then acts as
     // BYPASS). done: the configuration DONE level captured in IR bit 5 (FPGA only).
-    TapDevice(const DeviceTraits& traits, UserDesign* design, bool done);
+    // bulk: what USER2 reaches, or null (BYPASS).
+    TapDevice(const DeviceTraits& traits, UserDesign* design, bool done,
+              BulkRegister* bulk = nullptr);
 
     // The level this device drives on its TDO while it shifts: bit 0 of the register.
     bool ShiftOut() const { return (shift_ & 1) != 0; }
@@ -65,7 +70,13 @@ class TapDevice {
     void Rising(bool tms, bool tdi) {
         const std::uint32_t bit = TapBit(state_);
         if (bit & kShiftStates) {
-            shift_ = (shift_ >> 1) | (static_cast<std::uint64_t>(tdi) << (shiftLength_ - 1));
+            if (select_ == DrSelect::User2 && state_ == TapState::ShiftDr) {
+                // A register longer than any scan: it keeps its own bits.
+                bulk_->Shift(tdi);
+                shift_ = bulk_->Out() ? 1 : 0;
+            } else {
+                shift_ = (shift_ >> 1) | (static_cast<std::uint64_t>(tdi) << (shiftLength_ - 1));
+            }
         } else if (bit & kCaptureStates) {
             Capture();
         }
@@ -80,7 +91,7 @@ class TapDevice {
     }
 
   private:
-    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1 };
+    enum class DrSelect : std::uint8_t { Bypass, Idcode, User1, User2 };
 
     static constexpr std::uint32_t kShiftStates =
         TapBit(TapState::ShiftDr) | TapBit(TapState::ShiftIr);
@@ -97,6 +108,7 @@ class TapDevice {
 
     DeviceTraits traits_;
     UserDesign* design_;
+    BulkRegister* bulk_;
     std::uint32_t irCapture_;
     TapState state_ = TapState::TestLogicReset;
     DrSelect select_ = DrSelect::Idcode;

@@ -11,7 +11,7 @@ FftDesign::FftDesign(Clock& clock)
 
 std::uint32_t FftDesign::Capture() {
     Poll();
-    return WordAtAddress() | STATUS_SIGNATURE | (busy_ ? STATUS_BUSY : 0);
+    return Peek(select_, address_) | STATUS_SIGNATURE | (busy_ ? STATUS_BUSY : 0);
 }
 
 void FftDesign::Update(std::uint32_t word) {
@@ -22,7 +22,7 @@ void FftDesign::Update(std::uint32_t word) {
         select_ = static_cast<int>((word >> 16) & 3);
         address_ = static_cast<int>(word & 0x3FF);
     } else if (word & CMD_WRITE) {
-        StoreAtAddress(static_cast<std::uint16_t>(word & 0xFFFF));
+        Poke(select_, address_, static_cast<std::uint16_t>(word & 0xFFFF));
         address_ = (address_ + 1) & 0x3FF;
     } else if (word & CMD_READ) {
         address_ = (address_ + 1) & 0x3FF;
@@ -31,29 +31,31 @@ void FftDesign::Update(std::uint32_t word) {
 
 // The address counter is 10 bits for every memory and wraps from 1023 to 0. MEM_OUTPUT
 // decodes only the low 9 bits, so it appears twice in that range.
-std::uint16_t FftDesign::WordAtAddress() const {
-    switch (select_) {
+std::uint16_t FftDesign::Peek(int select, int address) const {
+    address &= 0x3FF;
+    switch (select) {
         case MEM_INPUT:
-            return input_[address_];
+            return input_[address];
         case MEM_OUTPUT:
-            return output_[address_ & (kOutputWords - 1)];
+            return output_[address & (kOutputWords - 1)];
         case MEM_COEF:
-            return coef_[address_];
+            return coef_[address];
         default:
             return 0;
     }
 }
 
-void FftDesign::StoreAtAddress(std::uint16_t word) {
-    switch (select_) {
+void FftDesign::Poke(int select, int address, std::uint16_t word) {
+    address &= 0x3FF;
+    switch (select) {
         case MEM_INPUT:
-            input_[address_] = word;
+            input_[address] = word;
             break;
         case MEM_OUTPUT:
-            output_[address_ & (kOutputWords - 1)] = word;
+            output_[address & (kOutputWords - 1)] = word;
             break;
         case MEM_COEF:
-            coef_[address_] = word;
+            coef_[address] = word;
             break;
         default:
             break;

@@ -61,6 +61,11 @@ class FftDesign final : public UserDesign {
     const std::array<std::uint16_t, kOutputWords>& OutputMemory() const { return output_; }
     const std::array<std::uint16_t, kCoefWords>& CoefMemory() const { return coef_; }
     int Select() const { return select_; }
+    // The word at an address of a memory, as a host port reads and writes it (the 10-bit
+    // address wraps; MEM_OUTPUT mirrors; MEM_NONE reads 0 and drops writes). The address
+    // counter stays where it is.
+    std::uint16_t Peek(int select, int address) const;
+    void Poke(int select, int address, std::uint16_t word);
     int Address() const { return address_; }
     bool Busy() {
         Poll();
@@ -71,8 +76,6 @@ class FftDesign final : public UserDesign {
     void Poll();
     void Start(std::uint32_t word);
     void Complete();
-    std::uint16_t WordAtAddress() const;
-    void StoreAtAddress(std::uint16_t word);
 
     Clock& clock_;
     bool instant_;

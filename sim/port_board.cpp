@@ -17,6 +17,11 @@ std::unique_ptr<UserDesign> MakeOther(const BoardConfig& config) {
     return std::make_unique<EchoDesign>();
 }
 
+std::unique_ptr<BulkRegister> MakeBulk(FftDesign* fft, const BoardConfig& config) {
+    if (fft == nullptr || !config.bulk) return nullptr;
+    return std::make_unique<BulkRegister>(*fft);
+}
+
 }  // namespace
 
 PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config)
@@ -30,9 +35,11 @@ PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config
       tdoMask_(config.tdoStuckLow ? 0 : kTdoBit),
       fft_(MakeFft(clock, config)),
       other_(MakeOther(config)),
-      chain_{config.withXcf ? TapDevice(kXcfTraits, nullptr, false)
-                            : TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured),
-             TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured)},
+      bulk_(MakeBulk(fft_.get(), config)),
+      chain_{config.withXcf
+                 ? TapDevice(kXcfTraits, nullptr, false)
+                 : TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured, bulk_.get()),
+             TapDevice(kSpartan3Traits, ConfiguredDesign(), config.configured, bulk_.get())},
       chainLength_(config.withXcf ? 2 : 1) {
     status_ = static_cast<std::uint8_t>(kStatusOtherLines | tdoMask_);
 }

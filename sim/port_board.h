@@ -32,6 +32,7 @@ struct BoardConfig {
     bool withXcf = true;     // the configuration flash ahead of the FPGA on TDI
     bool configured = true;  // FPGA DONE
     enum class Design { Fft, Other } design = Design::Fft;
+    bool bulk = true;  // the FFT design's bulk register behind USER2
     bool tdoStuckLow = false;
     bool neverFinishes = false;
     std::int64_t unplugAfter = -1;
@@ -67,6 +68,7 @@ class PortBoard final : public Board {
     // For tests: the chain, TDI first, and the design if the FPGA holds the FFT design.
     std::span<const TapDevice> Chain() const { return {chain_.data(), chainLength_}; }
     FftDesign* Fft() { return fft_.get(); }
+    BulkRegister* Bulk() { return bulk_.get(); }
     bool Present() const { return present_; }
 
   private:
@@ -113,6 +115,7 @@ class PortBoard final : public Board {
     std::uint8_t status_ = kStatusOtherLines | kTdoBit;
     std::unique_ptr<FftDesign> fft_;
     std::unique_ptr<UserDesign> other_;
+    std::unique_ptr<BulkRegister> bulk_;  // null: USER2 acts as BYPASS
     // TDI first; the FPGA is always the last, nearest TDO. Without the flash only
     // chain_[0] is wired (chain_[1] is never clocked).
     std::array<TapDevice, 2> chain_;

@@ -153,7 +153,7 @@ TEST_F(FailureTest, OnlyABoardThatStopsAnsweringIsStopped) {
         cases.push_back(c);
     }
     cases.push_back({"unplug:9", 9, nullptr});
-    ASSERT_EQ(cases.size(), 9u) << "a new model needs its expected outcome here";
+    ASSERT_EQ(cases.size(), 10u) << "a new model needs its expected outcome here";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         TearDown();

@@ -14,6 +14,7 @@ struct ModelOutcome {
 inline constexpr ModelOutcome ModelOutcomes[] = {
     {"xcf", Outcome::Found, BoardChain::FpgaWithXcf},
     {"fpga", Outcome::Found, BoardChain::Fpga},
+    {"nobulk", Outcome::Found, BoardChain::FpgaWithXcf},
     {"blank", Outcome::Blank, BoardChain::FpgaWithXcf},
     {"otherdesign", Outcome::OtherDesign, BoardChain::FpgaWithXcf},
     {"empty", Outcome::NothingAnswering, BoardChain::Unknown},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim/sim.h"
 
@@ -40,6 +41,23 @@ class Cable {
     // A complete scan from Run-Test/Idle back to Run-Test/Idle; bit 0 first.
     std::uint64_t Ir(std::uint64_t bits, int count) { return Scan(true, bits, count); }
     std::uint64_t Dr(std::uint64_t bits, int count) { return Scan(false, bits, count); }
+
+    // A complete data scan of any length; bit 0 first, one byte a bit.
+    std::vector<std::uint8_t> DrBits(const std::vector<std::uint8_t>& bits) {
+        Step(true);   // Select-DR-Scan
+        Step(false);  // Capture
+        Step(false);  // Shift
+        std::vector<std::uint8_t> captured(bits.size());
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            if (i + 1 == bits.size()) Tms(true);
+            Tdi(bits[i] != 0);
+            captured[i] = Tdo() ? 1 : 0;
+            Pulse();
+        }
+        Step(true);   // Update
+        Step(false);  // Run-Test/Idle
+        return captured;
+    }
 
     // Shifts count bits in the current shift state without leaving it.
     std::uint64_t ShiftStay(std::uint64_t bits, int count) {
