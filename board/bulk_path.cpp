@@ -1,5 +1,6 @@
 #include "board/bulk_path.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/board.h"
@@ -10,9 +11,11 @@ namespace {
 
 bool InUse = false;
 
-// The longest block scan, a read of a whole memory with the XCF's bypass bit ahead. The
-// vectors live here, not on the stack, and stay valid until a network cable delivers.
-constexpr int MaxScanBits = BulkReadScanBits(BULK_MAX_WORDS, 1);
+// The longest block scan, of a whole memory with the XCF's bypass bit ahead: a write, with
+// its tail, or a read, with its acknowledge word. The vectors live here, not on the
+// stack, and stay valid until a network cable delivers.
+constexpr int MaxScanBits =
+    std::max(BulkWriteScanBits(BULK_MAX_WORDS, 1), BulkReadScanBits(BULK_MAX_WORDS, 1));
 std::uint8_t Out[MaxScanBits];
 std::uint8_t Captured[MaxScanBits];
 std::uint8_t ValueOut[BULK_CAPTURE_BITS];

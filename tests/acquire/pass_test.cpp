@@ -9,11 +9,15 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/board_testing.h"
+#include "board/bulk.h"
+#include "board/bulk_path.h"
 #include "board/detect.h"
+#include "dsp/dsp_testing.h"
 #include "dsp/testframe.h"
 #include "jtag/cable.h"
 #include "jtag/jtag.h"
@@ -64,8 +68,9 @@ class PassTest : public ::testing::Test {
         Stepped = nullptr;
     }
 
-    void Attach(const char* model) {
-        board_ = sim::MakeBoard(model, clock_);
+    // A fresh board of the model, on the stepped clock unless another is given.
+    void Attach(const char* model, sim::Clock* clock = nullptr) {
+        board_ = sim::MakeBoard(model, clock != nullptr ? *clock : clock_);
         ASSERT_NE(board_, nullptr);
         sim::SetAttachedBoard(board_.get());
         InstallPortPairForTest(TeeRead, TeeWrite);
@@ -73,6 +78,7 @@ class PassTest : public ::testing::Test {
         RecordingReporter reporter;
         ASSERT_TRUE(DetectAndReport(reporter));
         recording::Log.clear();
+        dirty_ = true;  // a board just attached holds no coefficient image yet
     }
 
     void UseWindow(int kind) { MakeWindowTable(kind, image_.Window, dirty_); }
@@ -99,18 +105,48 @@ class PassTest : public ::testing::Test {
         return result;
     }
 
-    // The data words of the pass's scans, USER1's 24 bits without the XCF's bypass bit.
-    static std::vector<std::uint32_t> DataWords() {
+    // What the pass's scans did on the board, through either path: the memories of its
+    // block writes and reads in order, and its start words.
+    struct Traffic {
+        std::vector<int> writes;
+        std::vector<int> reads;
+        std::vector<std::uint32_t> starts;
+        int user2Blocks = 0;  // blocks that went through the bulk register
+    };
+    static Traffic PassTraffic() {
         tapdecode::Decoder d;
         d.Write(0x10);
         d.Write(0x12);
         d.Write(0x10);  // a pass starts with the TAP in Run-Test/Idle
         for (std::uint8_t w : recording::Writes()) d.Write(w);
-        std::vector<std::uint32_t> words;
+        Traffic t;
+        bool user2 = false;
+        int mem = -1;  // the memory a USER1 set-address word chose, until its first word
         for (const auto& s : d.scans()) {
-            if (!s.instruction) words.push_back(static_cast<std::uint32_t>(s.Value() & 0xFFFFFF));
+            if (s.instruction) {
+                user2 = s.bits[0] == 1 && s.bits[1] == 1;  // USER2 000011, USER1 000010
+                continue;
+            }
+            if (user2) {
+                if (s.bits.size() <= static_cast<std::size_t>(BULK_CAPTURE_BITS)) continue;
+                std::uint32_t header = 0;
+                for (int i = 0; i < 32; ++i) header |= std::uint32_t{s.bits[1 + i]} << i;
+                const int m = static_cast<int>((header >> BULK_SELECT_SHIFT) & BULK_SELECT_MASK);
+                ((header & BULK_WRITE) != 0 ? t.writes : t.reads).push_back(m);
+                ++t.user2Blocks;
+                continue;
+            }
+            const auto word = static_cast<std::uint32_t>(s.Value() & 0xFFFFFF);
+            if ((word & CMD_SET_ADDRESS) != 0) {
+                mem = static_cast<int>((word >> MEM_SELECT_SHIFT) & MEM_SELECT_MASK);
+            } else if ((word & CMD_START) != 0) {
+                t.starts.push_back(word);
+            } else if (mem >= 0 && (word & (CMD_WRITE | CMD_READ)) != 0) {
+                ((word & CMD_WRITE) != 0 ? t.writes : t.reads).push_back(mem);
+                mem = -1;
+            }
         }
-        return words;
+        return t;
     }
 
     sim::SteppedClock clock_;
@@ -121,71 +157,79 @@ class PassTest : public ::testing::Test {
     PassFrames frames_;
 };
 
-int CountSetAddress(const std::vector<std::uint32_t>& words, int mem) {
-    return static_cast<int>(std::count_if(words.begin(), words.end(), [mem](std::uint32_t w) {
-        return (w & CMD_SET_ADDRESS) != 0 &&
-               static_cast<int>((w >> MEM_SELECT_SHIFT) & MEM_SELECT_MASK) == mem;
-    }));
+int Count(const std::vector<int>& mems, int mem) {
+    return static_cast<int>(std::count(mems.begin(), mems.end(), mem));
 }
 
+// Every behaviour of the pass on both paths: the board with the bulk register, and the
+// same board without it, where every block goes word by word through USER1.
+const char* const BothPaths[] = {"xcf", "nobulk"};
+
 TEST_F(PassTest, TheCoefficientImageGoesOnlyWhenTheWindowIsDirty) {
-    Attach("xcf");
-    UseWindow(Hanning);
-    ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
-    EXPECT_FALSE(dirty_);
-    EXPECT_EQ(CountSetAddress(DataWords(), MEM_COEF), 1);
-    const std::vector<std::int16_t> hanning = Result();
+    for (const char* model : BothPaths) {
+        SCOPED_TRACE(model);
+        Attach(model);
+        UseWindow(Hanning);
+        ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
+        EXPECT_FALSE(dirty_);
+        EXPECT_EQ(Count(PassTraffic().writes, MEM_COEF), 1);
+        const std::vector<std::int16_t> hanning = Result();
 
-    // A new table that is not marked dirty stays on the PC: the board keeps Hanning.
-    bool ignored = false;
-    MakeWindowTable(Rectangular, image_.Window, ignored);
-    ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
-    EXPECT_EQ(CountSetAddress(DataWords(), MEM_COEF), 0);
-    EXPECT_EQ(Result(), hanning);
+        // A new table that is not marked dirty stays on the PC: the board keeps Hanning.
+        bool ignored = false;
+        MakeWindowTable(Rectangular, image_.Window, ignored);
+        ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
+        EXPECT_EQ(Count(PassTraffic().writes, MEM_COEF), 0);
+        EXPECT_EQ(Result(), hanning);
 
-    dirty_ = true;
-    ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
-    EXPECT_EQ(CountSetAddress(DataWords(), MEM_COEF), 1);
-    EXPECT_NE(Result(), hanning);
+        dirty_ = true;
+        ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
+        EXPECT_EQ(Count(PassTraffic().writes, MEM_COEF), 1);
+        EXPECT_NE(Result(), hanning);
+    }
 }
 
 TEST_F(PassTest, ATestSourceTransformsTheFrameOfItsNumber) {
-    Attach("xcf");
-    UseWindow(Rectangular);
-    for (int source : {Sine, Pwm, Noise}) {
-        for (std::int32_t frame : {0, 7}) {
-            SCOPED_TRACE(testing::Message() << "source " << source << " frame " << frame);
-            ASSERT_EQ(Pass(source, frame), PassOutcome::Done);
-            std::int16_t expectedInput[1024];
-            if (source != Noise) {
-                MakeTestFrame(source, bitReverse_, expectedInput, frame);
-                EXPECT_TRUE(std::equal(expectedInput, expectedInput + 1024, frames_.testFrame));
+    for (const char* model : BothPaths) {
+        Attach(model);
+        UseWindow(Rectangular);
+        ASSERT_EQ(Pass(Sine, 0), PassOutcome::Done);  // with the coefficient image
+        for (int source : {Sine, Pwm, Noise}) {
+            for (std::int32_t frame : {0, 7}) {
+                SCOPED_TRACE(testing::Message()
+                             << model << " source " << source << " frame " << frame);
+                ASSERT_EQ(Pass(source, frame), PassOutcome::Done);
+                std::int16_t expectedInput[1024];
+                if (source != Noise) {
+                    MakeTestFrame(source, bitReverse_, expectedInput, frame);
+                    EXPECT_TRUE(std::equal(expectedInput, expectedInput + 1024, frames_.testFrame));
+                }
+                // The result is the board's transform of the frame the pass wrote.
+                EXPECT_EQ(Result(), Transformed());
+                const Traffic t = PassTraffic();
+                EXPECT_EQ(t.writes, std::vector<int>{MEM_INPUT});
+                EXPECT_EQ(t.reads, std::vector<int>{MEM_OUTPUT});
+                EXPECT_EQ(t.starts, std::vector<std::uint32_t>{CMD_START | START_ON_INPUT_BITS});
+                EXPECT_EQ(t.user2Blocks, std::string(model) == "xcf" ? 2 : 0);
             }
-            // The result is the board's transform of the frame the pass wrote.
-            EXPECT_EQ(Result(), Transformed());
-            const std::vector<std::uint32_t> words = DataWords();
-            EXPECT_EQ(CountSetAddress(words, MEM_INPUT), 1);
-            EXPECT_EQ(std::count(words.begin(), words.end(),
-                                 static_cast<std::uint32_t>(CMD_START | START_ON_INPUT_BITS)),
-                      1);
         }
     }
 }
 
 TEST_F(PassTest, AnAdPassStartsAtTheRateCodeAndWritesNoFrame) {
-    Attach("xcf");
-    UseWindow(Hanning);
-    ASSERT_EQ(Pass(Sine, 0), PassOutcome::Done);
-    for (int item = 0; item < 7; ++item) {
-        SCOPED_TRACE(item);
-        ASSERT_EQ(Pass(AdConverter, 0, item), PassOutcome::Done);
-        const std::vector<std::uint32_t> words = DataWords();
-        EXPECT_EQ(CountSetAddress(words, MEM_INPUT), 0);
-        EXPECT_EQ(
-            std::count(words.begin(), words.end(),
-                       static_cast<std::uint32_t>(CMD_START | CMD_FROM_ADC | RateCodeTable[item])),
-            1);
-        EXPECT_EQ(CountSetAddress(words, MEM_OUTPUT), 1);
+    for (const char* model : BothPaths) {
+        Attach(model);
+        UseWindow(Hanning);
+        ASSERT_EQ(Pass(Sine, 0), PassOutcome::Done);
+        for (int item = 0; item < 7; ++item) {
+            SCOPED_TRACE(testing::Message() << model << " rate item " << item);
+            ASSERT_EQ(Pass(AdConverter, 0, item), PassOutcome::Done);
+            const Traffic t = PassTraffic();
+            EXPECT_TRUE(t.writes.empty());
+            EXPECT_EQ(t.starts, std::vector<std::uint32_t>{static_cast<std::uint32_t>(
+                                    CMD_START | CMD_FROM_ADC | RateCodeTable[item])});
+            EXPECT_EQ(t.reads, std::vector<int>{MEM_OUTPUT});
+        }
     }
 }
 
@@ -193,7 +237,7 @@ TEST_F(PassTest, ADesignThatNeverFinishesEndsThePassUnread) {
     Attach("hang");
     UseWindow(Rectangular);
     EXPECT_EQ(Pass(Sine, 0), PassOutcome::NotDone);
-    EXPECT_EQ(CountSetAddress(DataWords(), MEM_OUTPUT), 0);
+    EXPECT_TRUE(PassTraffic().reads.empty());
 }
 
 TEST_F(PassTest, ABoardThatGoesAwayIsNoAnswerNotAFrame) {
@@ -201,7 +245,58 @@ TEST_F(PassTest, ABoardThatGoesAwayIsNoAnswerNotAFrame) {
     UseWindow(Rectangular);
     EXPECT_EQ(Pass(Sine, 5), PassOutcome::Done);
     EXPECT_EQ(Pass(Sine, 6), PassOutcome::NoAnswer);
-    EXPECT_EQ(CountSetAddress(DataWords(), MEM_OUTPUT), 0);
+    EXPECT_TRUE(PassTraffic().reads.empty());
+}
+
+// The bulk path changes how the words travel, never which: for every source and window
+// its frames are the USER1 path's, word for word, on the chain with the XCF (compared
+// with the same board without the register) and on the FPGA alone (where the bulk
+// register has no bypass bit ahead of it).
+TEST_F(PassTest, BulkFramesAreTheUser1FramesWordForWord) {
+    constexpr int Sources[] = {AdConverter, Sine, Pwm, Triangle, Am, Fm, Noise};
+    constexpr int Windows[] = {Rectangular, Hanning, Hamming, Gaussian};
+    std::vector<std::vector<std::int16_t>> frames[2];
+    // The converter's frames follow each other without a gap on a clock that stands still,
+    // so both boards sample the same signal however long their transfers take.
+    sim::InstantClock still[2];
+    for (int m = 0; m < 2; ++m) {
+        Attach(m == 0 ? "xcf" : "nobulk", &still[m]);
+        ResetRand15ForTest();  // the same noise frames on both
+        ASSERT_EQ(BulkPathInUse(), m == 0);
+        std::int32_t n = 0;
+        for (const int window : Windows) {
+            UseWindow(window);
+            dirty_ = true;
+            for (const int source : Sources) {
+                ASSERT_EQ(Pass(source, n++, 6), PassOutcome::Done);
+                frames[m].push_back(Result());
+            }
+        }
+    }
+    ASSERT_EQ(frames[0].size(), std::size(Sources) * std::size(Windows));
+    for (std::size_t i = 0; i < frames[0].size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "window " << i / std::size(Sources) << " source "
+                                        << i % std::size(Sources));
+        EXPECT_EQ(frames[0][i], frames[1][i]);
+    }
+    // The A/D frames are not all alike, or the comparison would prove little.
+    EXPECT_NE(frames[0][0], frames[0][std::size(Sources)]);
+
+    Attach("fpga");
+    ASSERT_TRUE(BulkPathInUse());
+    for (const int window : Windows) {
+        UseWindow(window);
+        dirty_ = true;
+        for (const int source : Sources) {
+            if (source == AdConverter) continue;
+            SCOPED_TRACE(testing::Message()
+                         << "FPGA alone, window " << window << " source " << source);
+            ASSERT_EQ(Pass(source, 3), PassOutcome::Done);
+            EXPECT_EQ(Result(), Transformed());
+            // The coefficient image goes with the window's first test source.
+            EXPECT_EQ(PassTraffic().user2Blocks, source == Sine ? 3 : 2);
+        }
+    }
 }
 
 // The coefficient image that a failed cable did not deliver is still due: the next pass
@@ -216,7 +311,7 @@ TEST_F(PassTest, AFailedCableIsReportedNotTakenForAFrame) {
     UseCable(nullptr);
     ASSERT_EQ(Pass(Sine, 0), PassOutcome::Done);
     EXPECT_FALSE(dirty_);
-    EXPECT_EQ(CountSetAddress(DataWords(), MEM_COEF), 1);
+    EXPECT_EQ(Count(PassTraffic().writes, MEM_COEF), 1);
     EXPECT_EQ(Result(), Transformed());
 }
 
