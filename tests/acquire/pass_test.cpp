@@ -48,6 +48,50 @@ class DeadCable final : public Cable {
     bool Deliver() override { return false; }
 };
 
+// The simulated board behind a cable that spoils one bit of one USER2 data scan, as the
+// TAP takes it at the rising edge: TDI flipped (a header that fails its check), or TMS
+// high (the scan leaves Shift-DR there: a write cut short). Scans are counted from the
+// first USER2 data scan after Arm.
+namespace spoil {
+enum class Kind { FlipTdi, Cut };
+inline Kind What = Kind::FlipTdi;
+inline int Scan = -1;  // which USER2 data scan; -1: none
+inline int Bit = 0;
+inline tapdecode::State Tap = tapdecode::State::Reset;
+inline bool TckHigh = false;
+inline bool User2 = false;
+inline std::vector<std::uint8_t> Ir;
+inline int Seen = 0;
+inline int At = 0;
+
+inline void Arm(Kind what, int scan, int bit) {
+    What = what;
+    Scan = scan;
+    Bit = bit;
+    Seen = 0;
+}
+
+inline void Write(std::uint16_t port, std::uint8_t value) {
+    const bool tck = (value & 0x02) != 0;
+    if (port == 0x378 && tck && !TckHigh) {
+        using tapdecode::State;
+        if (Tap == State::ShiftDr && User2 && Seen - 1 == Scan && At == Bit) {
+            value ^= What == Kind::FlipTdi ? 0x01 : (value & 0x04) == 0 ? 0x04 : 0x00;
+            Scan = -1;
+        }
+        const bool tms = (value & 0x04) != 0;
+        if (Tap == State::CaptureIr) Ir.clear();
+        if (Tap == State::ShiftIr) Ir.push_back(value & 0x01);
+        if (Tap == State::CaptureDr && User2) ++Seen;
+        At = Tap == State::ShiftDr ? At + 1 : 0;
+        Tap = tapdecode::Next(Tap, tms);
+        if (Tap == State::UpdateIr) User2 = Ir.size() >= 2 && Ir[0] == 1 && Ir[1] == 1;
+    }
+    if (port == 0x378) TckHigh = tck;
+    simtee::TeeWrite(port, value);
+}
+}  // namespace spoil
+
 class PassTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -296,6 +340,123 @@ TEST_F(PassTest, BulkFramesAreTheUser1FramesWordForWord) {
             // The coefficient image goes with the window's first test source.
             EXPECT_EQ(PassTraffic().user2Blocks, source == Sine ? 3 : 2);
         }
+    }
+}
+
+// Against a board without the bulk register a Start and its passes make today's port
+// accesses, and one USER2 probe more: the detection and two passes compared with the same
+// steps made from the USER1 operations alone. The clocks stand still, so every wait ends
+// at its first poll on both.
+TEST_F(PassTest, WithoutTheRegisterARunIsTodaysAccessesAndOneProbe) {
+    sim::InstantClock still[2];
+    std::vector<recording::Access> detection[2];
+    std::vector<recording::Access> passes[2];
+    std::vector<std::int16_t> frames[2];
+    UseWindow(Hanning);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "lamero" : "USER1 alone");
+        ResetJtagForTest();
+        ResetBoardForTest();
+        SetBoardClock(SteppedNow);
+        board_ = sim::MakeBoard("nobulk", still[run]);
+        sim::SetAttachedBoard(board_.get());
+        InstallPortPairForTest(TeeRead, TeeWrite);
+        SelectParallelPort(0x378);
+        recording::Log.clear();
+        std::int16_t result[512];
+        if (run == 0) {
+            ASSERT_EQ(DetectBoard().outcome, Detected::Ready);
+            EXPECT_FALSE(BulkPathInUse());
+            detection[run] = recording::Log;
+            recording::Log.clear();
+            dirty_ = true;
+            ASSERT_EQ(RunBoardPass(image_, dirty_, bitReverse_, {AdConverter, 6, 0}, frames_),
+                      PassOutcome::Done);
+            ASSERT_EQ(RunBoardPass(image_, dirty_, bitReverse_, {Sine, 6, 1}, frames_),
+                      PassOutcome::Done);
+            std::copy(frames_.resultFrame, frames_.resultFrame + 512, result);
+        } else {
+            std::uint8_t ones[32];
+            std::uint8_t captured[32];
+            std::fill(ones, ones + 32, std::uint8_t{1});
+            TapReset();
+            ShiftIr(ones, captured, 32);
+            SetChainConfig(true);
+            ASSERT_TRUE(BoardIsAlive());
+            detection[run] = recording::Log;
+            recording::Log.clear();
+            BoardWriteBlock(MEM_COEF, 0, 1024, image_.Words());
+            BoardStart(RateCodeTable[6]);
+            ASSERT_EQ(BoardWaitDone(), WaitResult::Done);
+            BoardReadBlock(MEM_OUTPUT, 0, 512, result);
+            std::int16_t input[1024];
+            MakeTestFrame(Sine, bitReverse_, input, 1);
+            BoardWriteBlock(MEM_INPUT, 0, 1024, input);
+            BoardStart(START_ON_INPUT);
+            ASSERT_EQ(BoardWaitDone(), WaitResult::Done);
+            BoardReadBlock(MEM_OUTPUT, 0, 512, result);
+        }
+        passes[run] = recording::Log;
+        frames[run].assign(result, result + 512);
+    }
+    EXPECT_TRUE(passes[0] == passes[1])
+        << passes[0].size() << " accesses against " << passes[1].size();
+    EXPECT_EQ(frames[0], frames[1]);
+    // The detection's accesses, then the probe's: USER2, and 32 zero bits.
+    ASSERT_GT(detection[0].size(), detection[1].size());
+    EXPECT_TRUE(std::equal(detection[1].begin(), detection[1].end(), detection[0].begin()));
+    tapdecode::Decoder d;
+    for (const std::uint8_t w : {0x10, 0x12, 0x10}) d.Write(w);  // from Run-Test/Idle
+    for (std::size_t i = detection[1].size(); i < detection[0].size(); ++i) {
+        if (detection[0][i].kind == 'w') d.Write(detection[0][i].data);
+    }
+    ASSERT_EQ(d.scans().size(), 2u);
+    const std::vector<std::uint8_t> user2{1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_TRUE(d.scans()[0].instruction);
+    EXPECT_EQ(d.scans()[0].bits, user2);
+    EXPECT_FALSE(d.scans()[1].instruction);
+    EXPECT_EQ(d.scans()[1].bits, std::vector<std::uint8_t>(32, 0));
+    EXPECT_EQ(d.state(), tapdecode::State::Idle);
+}
+
+// A header the design refuses, and a write cut before its last word (which leaves the
+// memory as it was), end the pass as a board that went away ends it.
+TEST_F(PassTest, ARefusedHeaderOrACutWriteIsALostBoard) {
+    const int FirstWord = 1 + 32 + 1;  // start bit, header, the XCF's bypass bit
+    const struct {
+        const char* name;
+        spoil::Kind what;
+        int scan;  // of the pass's USER2 data scans: 0 the frame, 1 its check, 2 the read
+        int bit;
+    } cases[] = {
+        {"the frame's header fails its check", spoil::Kind::FlipTdi, 0, 5},
+        {"the read's header fails its check", spoil::Kind::FlipTdi, 2, 20},
+        {"the frame's write cut in its 500th word", spoil::Kind::Cut, 0, FirstWord + 16 * 499},
+        {"the frame's write cut in its last word", spoil::Kind::Cut, 0, FirstWord + 16 * 1023 + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach("xcf");
+        UseWindow(Rectangular);
+        ASSERT_EQ(Pass(Sine, 1), PassOutcome::Done);
+        const std::vector<std::int16_t> before(frames_.testFrame, frames_.testFrame + 1024);
+        spoil::Tap = tapdecode::State::Idle;
+        spoil::TckHigh = false;
+        spoil::User2 = false;
+        spoil::Arm(c.what, c.scan, c.bit);
+        InstallPortPairForTest(TeeRead, spoil::Write);
+        EXPECT_EQ(Pass(Sine, 2), PassOutcome::NoAnswer);
+        EXPECT_EQ(spoil::Scan, -1) << "the bit was spoilt";
+        InstallPortPairForTest(TeeRead, TeeWrite);
+        if (c.what == spoil::Kind::Cut) {
+            // The input memory still holds the frame of the pass before.
+            std::int16_t input[1024];
+            ASSERT_TRUE(BulkReadBlock(MEM_INPUT, 0, 1024, input));
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), input));
+        }
+        // The board itself is fine: the next pass runs.
+        EXPECT_EQ(Pass(Sine, 3), PassOutcome::Done);
+        EXPECT_EQ(Result(), Transformed());
     }
 }
 
