@@ -1,6 +1,7 @@
-// The FFT design behind USER1, everything but the boundary-scan primitive and the
-// converter: the USER1 register, the command decoder, the three memories, the busy
-// flag, the transform engine and the A/D frame sequencer.
+// The FFT design behind USER1 and USER2, everything but the boundary-scan primitive and
+// the converter: the USER1 register, the command decoder, the bulk register and its
+// mover, the three memories, the busy flag, the transform engine and the A/D frame
+// sequencer.
 //
 // Status word, captured at Capture-DR:
 //   bits 0..15  the word at the current address of the selected memory
@@ -18,7 +19,8 @@ module fft_core #(
     parameter CLOCKS_PER_10US = 500
 ) (
     input  wire        clk,
-    // USER1 signals of the boundary-scan port
+    // USER1 signals of the boundary-scan port (CAPTURE, SHIFT, UPDATE and TDI serve
+    // USER2 as well)
     input  wire        user1_drck,
     input  wire        user1_sel,
     input  wire        user1_capture,
@@ -26,6 +28,10 @@ module fft_core #(
     input  wire        user1_update,
     input  wire        user1_tdi,
     output wire        user1_tdo,
+    // USER2 signals
+    input  wire        user2_drck,
+    input  wire        user2_sel,
+    output wire        user2_tdo,
     // the converter port
     output wire        adc_convert,
     input  wire        adc_ready,
@@ -70,6 +76,59 @@ module fft_core #(
         .write_en(write_en),
         .write_data(write_data)
     );
+
+    // ---- USER2: the bulk register and its mover ----
+    wire [23:0] bulk_header;
+    wire        bulk_accepted, bulk_header_toggle, bulk_write_toggle, bulk_take_toggle;
+    wire [15:0] bulk_write_word, bulk_read_word;
+    wire        bulk_committing;
+    bulk_register user2 (
+        .drck(user2_drck),
+        .sel(user2_sel),
+        .capture(user1_capture),
+        .shift(user1_shift),
+        .update(user1_update),
+        .tdi(user1_tdi),
+        .tdo(user2_tdo),
+        .busy(busy),
+        .committing(bulk_committing),
+        .read_word(bulk_read_word),
+        .header(bulk_header),
+        .accepted(bulk_accepted),
+        .header_toggle(bulk_header_toggle),
+        .write_word(bulk_write_word),
+        .write_toggle(bulk_write_toggle),
+        .take_toggle(bulk_take_toggle)
+    );
+
+    wire        bulk_own, bulk_we;
+    wire [ 1:0] bulk_select;
+    wire [ 9:0] bulk_address;
+    wire [15:0] bulk_wdata;
+    reg  [15:0] host_word;
+    bulk_mover mover (
+        .clk(clk),
+        .header(bulk_header),
+        .accepted(bulk_accepted),
+        .header_toggle(bulk_header_toggle),
+        .write_word(bulk_write_word),
+        .write_toggle(bulk_write_toggle),
+        .take_toggle(bulk_take_toggle),
+        .read_word(bulk_read_word),
+        .committing(bulk_committing),
+        .port_own(bulk_own),
+        .port_select(bulk_select),
+        .port_address(bulk_address),
+        .port_we(bulk_we),
+        .port_wdata(bulk_wdata),
+        .port_rdata(host_word)
+    );
+
+    // The memories' host port: the mover's while it owns it, else the decoder's.
+    wire [ 1:0] host_select = bulk_own ? bulk_select : select;
+    wire [ 9:0] host_address = bulk_own ? bulk_address : address;
+    wire        host_we = bulk_own ? bulk_we : write_en;
+    wire [15:0] host_wdata = bulk_own ? bulk_wdata : write_data;
 
     // ---- the engine and the A/D sequencer ----
     wire        frame_done, engine_done;
@@ -119,23 +178,23 @@ module fft_core #(
     end
 
     // ---- the memories: port A the host, port B the engine ----
-    wire        odd = address[0];
-    wire        host_in_we = write_en && select == MEM_INPUT;
-    wire        host_out_we = write_en && select == MEM_OUTPUT;
-    wire        host_coef_we = write_en && select == MEM_COEF;
+    wire        odd = host_address[0];
+    wire        host_in_we = host_we && host_select == MEM_INPUT;
+    wire        host_out_we = host_we && host_select == MEM_OUTPUT;
+    wire        host_coef_we = host_we && host_select == MEM_COEF;
     wire [15:0] host_in_even, host_in_odd, host_out_even, host_out_odd;
     wire [15:0] host_coef_even, host_coef_odd;
     wire [ 8:0] in_b_addr = adc_we ? adc_addr : engine_in_addr;
 
     dual_port_ram #(.ADDR_BITS(9)) input_even (
         .clk(clk),
-        .a_we(host_in_we && !odd), .a_addr(address[9:1]), .a_wdata(write_data),
+        .a_we(host_in_we && !odd), .a_addr(host_address[9:1]), .a_wdata(host_wdata),
         .a_rdata(host_in_even),
         .b_we(adc_we), .b_addr(in_b_addr), .b_wdata(adc_re), .b_rdata(in_re)
     );
     dual_port_ram #(.ADDR_BITS(9)) input_odd (
         .clk(clk),
-        .a_we(host_in_we && odd), .a_addr(address[9:1]), .a_wdata(write_data),
+        .a_we(host_in_we && odd), .a_addr(host_address[9:1]), .a_wdata(host_wdata),
         .a_rdata(host_in_odd),
         .b_we(adc_we), .b_addr(in_b_addr), .b_wdata(16'd0), .b_rdata(in_im)
     );
@@ -143,26 +202,26 @@ module fft_core #(
     /* verilator lint_off PINCONNECTEMPTY */
     dual_port_ram #(.ADDR_BITS(8)) output_even (
         .clk(clk),
-        .a_we(host_out_we && !odd), .a_addr(address[8:1]), .a_wdata(write_data),
+        .a_we(host_out_we && !odd), .a_addr(host_address[8:1]), .a_wdata(host_wdata),
         .a_rdata(host_out_even),
         .b_we(out_we), .b_addr(out_addr), .b_wdata(out_re), .b_rdata()
     );
     dual_port_ram #(.ADDR_BITS(8)) output_odd (
         .clk(clk),
-        .a_we(host_out_we && odd), .a_addr(address[8:1]), .a_wdata(write_data),
+        .a_we(host_out_we && odd), .a_addr(host_address[8:1]), .a_wdata(host_wdata),
         .a_rdata(host_out_odd),
         .b_we(out_we), .b_addr(out_addr), .b_wdata(out_im), .b_rdata()
     );
     /* verilator lint_on PINCONNECTEMPTY */
     dual_port_ram #(.ADDR_BITS(9)) coef_even_ram (
         .clk(clk),
-        .a_we(host_coef_we && !odd), .a_addr(address[9:1]), .a_wdata(write_data),
+        .a_we(host_coef_we && !odd), .a_addr(host_address[9:1]), .a_wdata(host_wdata),
         .a_rdata(host_coef_even),
         .b_we(1'b0), .b_addr(engine_coef_addr), .b_wdata(16'd0), .b_rdata(coef_even)
     );
     dual_port_ram #(.ADDR_BITS(9)) coef_odd_ram (
         .clk(clk),
-        .a_we(host_coef_we && odd), .a_addr(address[9:1]), .a_wdata(write_data),
+        .a_we(host_coef_we && odd), .a_addr(host_address[9:1]), .a_wdata(host_wdata),
         .a_rdata(host_coef_odd),
         .b_we(1'b0), .b_addr(engine_coef_addr), .b_wdata(16'd0), .b_rdata(coef_odd)
     );
@@ -172,7 +231,6 @@ module fft_core #(
     // it are delayed to match.
     reg [1:0] read_select;
     reg       read_odd;
-    reg [15:0] host_word;
     initial begin
         read_select = 2'd0;
         read_odd = 1'b0;
@@ -187,7 +245,7 @@ module fft_core #(
         endcase
     end
     always @(posedge clk) begin
-        read_select <= select;
+        read_select <= host_select;
         read_odd <= odd;
         status <= {busy, 4'd0, SIGNATURE, host_word};
     end

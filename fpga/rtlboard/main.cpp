@@ -19,21 +19,23 @@ constexpr int ServerClocksPerTck = 16;
 volatile std::sig_atomic_t StopRequested = 0;
 
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: lamero-rtlboard [--model xcf|fpga] [--xvc] [--vector-bytes N]\n"
-                 "                       [--port N | --unix PATH] [--idle-timeout S]\n"
-                 "\n"
-                 "Serves the FFT design's Verilog, run by Verilator, to an XVC 1.0 client such\n"
-                 "as lamero --cable or openFPGALoader.\n"
-                 "  --model NAME      xcf: the flash and the FPGA (default); fpga: the FPGA alone\n"
-                 "  --xvc             accepted for lamero-simboard's command line; XVC is the\n"
-                 "                    only protocol\n"
-                 "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
-                 "                    together (default %u)\n"
-                 "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u)\n"
-                 "%s",
-                 unsigned{simboard::DefaultXvcVectorBytes}, unsigned{simboard::DefaultXvcPort},
-                 simboard::SharedUsage);
+    std::fprintf(
+        out,
+        "usage: lamero-rtlboard [--model xcf|fpga|nobulk] [--xvc] [--vector-bytes N]\n"
+        "                       [--port N | --unix PATH] [--idle-timeout S]\n"
+        "\n"
+        "Serves the FFT design's Verilog, run by Verilator, to an XVC 1.0 client such\n"
+        "as lamero --cable or openFPGALoader.\n"
+        "  --model NAME      xcf: the flash and the FPGA (default); fpga: the FPGA alone;\n"
+        "                    nobulk: as xcf, the design without its USER2 register\n"
+        "  --xvc             accepted for lamero-simboard's command line; XVC is the\n"
+        "                    only protocol\n"
+        "  --vector-bytes N  XVC vector size announced and enforced, TMS and TDI\n"
+        "                    together (default %u)\n"
+        "  --port N          TCP port on 127.0.0.1; 0 picks a free one (default %u)\n"
+        "%s",
+        unsigned{simboard::DefaultXvcVectorBytes}, unsigned{simboard::DefaultXvcPort},
+        simboard::SharedUsage);
 }
 
 int Fail(const std::string& message) {
@@ -53,8 +55,8 @@ int main(int argc, char** argv) {
         exit >= 0) {
         return exit;
     }
-    if (options.model != "xcf" && options.model != "fpga") {
-        return Fail("unknown model '" + options.model + "' (xcf or fpga)");
+    if (options.model != "xcf" && options.model != "fpga" && options.model != "nobulk") {
+        return Fail("unknown model '" + options.model + "' (xcf, fpga or nobulk)");
     }
 
     std::string error;
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
                 listener->Address().c_str());
     std::fflush(stdout);
 
-    rtlboard::RtlBoard board(options.model == "xcf", ServerClocksPerTck);
+    rtlboard::RtlBoard board(options.model != "fpga", ServerClocksPerTck,
+                             options.model != "nobulk");
     simboard::XvcProtocol protocol(board, options.vectorBytes);
     return simboard::Serve(*listener, protocol, stderr, "lamero-rtlboard", StopRequested,
                            simboard::Limits(options))

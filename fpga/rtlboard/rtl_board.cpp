@@ -12,8 +12,8 @@ struct RtlBoard::Model {
     Vrtlboard top{&context};
 };
 
-RtlBoard::RtlBoard(bool withXcf, int clocksPerTck)
-    : model_(std::make_unique<Model>()), withXcf_(withXcf) {
+RtlBoard::RtlBoard(bool withXcf, int clocksPerTck, bool withBulk)
+    : model_(std::make_unique<Model>()), withXcf_(withXcf), withBulk_(withBulk) {
     const int perTck = std::max(clocksPerTck, kMinClocksPerTck);
     clocksAfterRise_ = perTck / 2;
     clocksAfterFall_ = perTck - clocksAfterRise_;
@@ -23,6 +23,7 @@ RtlBoard::RtlBoard(bool withXcf, int clocksPerTck)
     top.tms = 1;
     top.tdi = 1;
     top.with_xcf = withXcf ? 1 : 0;
+    top.with_bulk = withBulk ? 1 : 0;
     top.eval();
 }
 

@@ -1,6 +1,6 @@
 // The FFT design's Verilog, run by Verilator on a simulated board: the JTAG chain (XCF
 // flash with an 8-bit IR, the configured FPGA with a 6-bit IR, DONE high), the design
-// behind USER1 and the converter fed with the simulated board's analog input.
+// behind USER1 and USER2 and the converter fed with the simulated board's analog input.
 //
 // Time is counted in design clocks and advances only when the board is clocked: a set
 // number of design clocks per TCK cycle, or RunClocks(). The simulated design clock is
@@ -27,8 +27,10 @@ inline constexpr int kDefaultClocksPerTck = 4;
 
 class RtlBoard final : public simboard::JtagTarget {
   public:
-    // clocksPerTck below kMinClocksPerTck is raised to it.
-    explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck);
+    // clocksPerTck below kMinClocksPerTck is raised to it. withBulk false leaves the
+    // design's USER2 bulk register out: USER2 then shifts out zeros.
+    explicit RtlBoard(bool withXcf = true, int clocksPerTck = kDefaultClocksPerTck,
+                      bool withBulk = true);
     ~RtlBoard();
     RtlBoard(const RtlBoard&) = delete;
     RtlBoard& operator=(const RtlBoard&) = delete;
@@ -43,6 +45,7 @@ class RtlBoard final : public simboard::JtagTarget {
 
     std::uint64_t Clocks() const { return clocks_; }
     bool WithXcf() const { return withXcf_; }
+    bool WithBulk() const { return withBulk_; }
     // The design's busy flag, straight from the design (no scan).
     bool Busy() const;
 
@@ -50,6 +53,7 @@ class RtlBoard final : public simboard::JtagTarget {
     struct Model;
     std::unique_ptr<Model> model_;
     bool withXcf_;
+    bool withBulk_;
     int clocksAfterRise_;
     int clocksAfterFall_;
     std::uint64_t clocks_ = 0;

@@ -1,6 +1,6 @@
 // One device's JTAG TAP, for simulation: the sixteen states, the instruction register,
-// IDCODE and BYPASS, and for the FPGA the USER1 signals that its boundary-scan
-// primitive gives the design (the design's register itself is the design's own).
+// IDCODE and BYPASS, and for the FPGA the USER1 and USER2 signals that its boundary-scan
+// primitive gives the design (the design's registers themselves are the design's own).
 //
 // TMS and TDI are sampled on the rising edge of TCK. TDO changes on the falling edge,
 // so it is stable while TCK is low; outside Shift-IR and Shift-DR the device does not
@@ -12,6 +12,8 @@ module jtag_tap_model #(
     parameter [IR_BITS-1:0] IDCODE_OPCODE = 6'b001001,
     parameter [IR_BITS-1:0] USER1_OPCODE = 6'b000010,
     parameter HAS_USER1 = 1,
+    parameter [IR_BITS-1:0] USER2_OPCODE = {{(IR_BITS - 2){1'b0}}, 2'b11},
+    parameter HAS_USER2 = 0,
     parameter [31:0] IDCODE = 32'h01414093
 ) (
     input  wire tck,
@@ -26,7 +28,11 @@ module jtag_tap_model #(
     output wire user1_shift,
     output reg  user1_update,   // high from the falling edge in Update-DR for one TCK
     output wire user1_tdi,
-    input  wire user1_tdo
+    input  wire user1_tdo,
+    // USER2: its own select, DRCK and TDO; CAPTURE, SHIFT, UPDATE and TDI are shared
+    output wire user2_sel,
+    output wire user2_drck,
+    input  wire user2_tdo
 );
     localparam TEST_LOGIC_RESET = 4'd0, RUN_TEST_IDLE = 4'd1, SELECT_DR = 4'd2,
                CAPTURE_DR = 4'd3, SHIFT_DR = 4'd4, EXIT1_DR = 4'd5, PAUSE_DR = 4'd6,
@@ -41,6 +47,7 @@ module jtag_tap_model #(
 
     wire idcode_selected = ir == IDCODE_OPCODE;
     assign user1_sel = HAS_USER1 != 0 && ir == USER1_OPCODE;
+    assign user2_sel = HAS_USER2 != 0 && ir == USER2_OPCODE;
 
     initial begin
         state = TEST_LOGIC_RESET;
@@ -86,7 +93,7 @@ module jtag_tap_model #(
     always @(negedge tck) begin
         case (state)
             SHIFT_IR: tdo <= ir_shift[0];
-            SHIFT_DR: tdo <= user1_sel ? user1_tdo : dr_shift[0];
+            SHIFT_DR: tdo <= user1_sel ? user1_tdo : user2_sel ? user2_tdo : dr_shift[0];
             default: tdo <= 1'b1;
         endcase
         if (state == UPDATE_IR) ir <= ir_shift;
@@ -97,6 +104,7 @@ module jtag_tap_model #(
     // The state changes on the rising edge of TCK, while TCK is high, and the
     // instruction on a falling edge outside these states, so DRCK never glitches.
     assign user1_drck = user1_sel && (state == CAPTURE_DR || state == SHIFT_DR) ? tck : 1'b1;
+    assign user2_drck = user2_sel && (state == CAPTURE_DR || state == SHIFT_DR) ? tck : 1'b1;
     assign test_logic_reset = state == TEST_LOGIC_RESET;
     assign user1_capture = state == CAPTURE_DR;
     assign user1_shift = state == SHIFT_DR;

@@ -10,6 +10,7 @@
 
 #include "Vfft_top_board.h"
 #include "Vfft_top_board__Dpi.h"
+#include "board/bulk.h"
 #include "sim/adc.h"
 #include "sim/fft_design.h"
 #include "sim/transform.h"
@@ -75,18 +76,37 @@ class TopBoard {
     }
 
     // Test-Logic-Reset, Run-Test/Idle, then USER1 in the instruction register.
-    void SelectUser1() {
+    void SelectUser1() { SelectUser(0b000010); }
+    void SelectUser2() { SelectUser(0b000011); }
+
+    // One data scan of any length from Run-Test/Idle back to it; bit 0 first.
+    std::vector<std::uint8_t> DrBits(const std::vector<std::uint8_t>& bits) {
+        Cycle(true, false);   // Select-DR
+        Cycle(false, false);  // Capture-DR
+        Cycle(false, false);  // Shift-DR
+        std::vector<std::uint8_t> captured(bits.size());
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            captured[i] = Cycle(i + 1 == bits.size(), bits[i] != 0) ? 1 : 0;
+        }
+        Cycle(true, false);   // Update-DR
+        Cycle(false, false);  // Run-Test/Idle
+        return captured;
+    }
+
+  private:
+    void SelectUser(int opcode) {
         for (int i = 0; i < 5; ++i) Cycle(true, false);
         Cycle(false, false);
         Cycle(true, false);  // Select-DR
         Cycle(true, false);  // Select-IR
         Cycle(false, false);
         Cycle(false, false);
-        for (int i = 0; i < 6; ++i) Cycle(i == 5, (0b000010 >> i) & 1);
+        for (int i = 0; i < 6; ++i) Cycle(i == 5, (opcode >> i) & 1);
         Cycle(true, false);   // Update-IR
         Cycle(false, false);  // Run-Test/Idle
     }
 
+  public:
     // One data scan per command, each the shortest way from Update-DR to the next
     // Capture-DR (through Select-DR, 2.5 TCK cycles); the status words captured.
     std::vector<std::uint32_t> Words(const std::vector<std::uint32_t>& commands) {
@@ -212,6 +232,46 @@ TEST(FftTopTest, TckUpToAThirdOfTheDesignClockReadsEveryWordInItsTurn) {
         ASSERT_EQ(fast.size(), words.size());
         EXPECT_TRUE(std::equal(fast.begin() + 1, fast.end(), words.begin()))
             << "30 ns, phase " << phase << " ns";
+    }
+}
+
+// USER2 on the synthesised top: a block written in one scan is read back in another, at
+// the fastest TCK and whatever its phase against the design clock.
+TEST(FftTopTest, BulkBlocksGoBothWaysAtTheFastestTck) {
+    std::vector<std::uint16_t> words;
+    for (int i = 0; i < 200; ++i) words.push_back(static_cast<std::uint16_t>(0x2468 + 7919 * i));
+    const int count = static_cast<int>(words.size());
+    const auto bitsOf = [](std::uint32_t header, const std::vector<std::uint16_t>& data,
+                           int length) {
+        std::vector<std::uint8_t> bits{1};
+        for (int i = 0; i < 32; ++i) bits.push_back((header >> i) & 1);
+        for (std::uint16_t w : data) {
+            for (int i = 0; i < 16; ++i) bits.push_back((w >> i) & 1);
+        }
+        bits.resize(static_cast<std::size_t>(length), 0);
+        return bits;
+    };
+    const auto field = [](const std::vector<std::uint8_t>& bits, int at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 16; ++i)
+            v |= static_cast<std::uint32_t>(bits[static_cast<std::size_t>(at + i)]) << i;
+        return v;
+    };
+    for (std::int64_t phase : {1, 5, 9}) {
+        SCOPED_TRACE(phase);
+        TopBoard board(60, phase);
+        board.SelectUser2();
+        const std::uint32_t write = BulkHeader(sim::MEM_COEF, 300, count, true);
+        const auto wrote = board.DrBits(bitsOf(write, words, BulkWriteScanBits(count, 0)));
+        EXPECT_EQ(field(wrote, BulkAckPosition(0)), BULK_ACK_ACCEPTED | write >> 24);
+        const std::uint32_t read = BulkHeader(sim::MEM_COEF, 300, count, false);
+        const auto back = board.DrBits(bitsOf(read, {}, BulkReadScanBits(count, 0)));
+        EXPECT_EQ(field(back, BulkAckPosition(0)), BULK_ACK_ACCEPTED | read >> 24);
+        std::vector<std::uint16_t> got;
+        for (int k = 0; k < count; ++k) {
+            got.push_back(static_cast<std::uint16_t>(field(back, BulkReadWordPosition(k, 0))));
+        }
+        EXPECT_EQ(got, words);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "fpga/rtlboard/rtl_board.h"
 #include "tests/sim/cable.h"
@@ -23,6 +24,20 @@ class RtlCable {
     // Complete scans from Run-Test/Idle back to Run-Test/Idle; bit 0 first.
     std::uint64_t Ir(std::uint64_t bits, int count) { return Scan(true, bits, count); }
     std::uint64_t Dr(std::uint64_t bits, int count) { return Scan(false, bits, count); }
+
+    // A complete data scan of any length; bit 0 first, one byte a bit.
+    std::vector<std::uint8_t> DrBits(const std::vector<std::uint8_t>& bits) {
+        board_.Cycle(true, false);   // Select-DR-Scan
+        board_.Cycle(false, false);  // Capture
+        board_.Cycle(false, false);  // Shift
+        std::vector<std::uint8_t> captured(bits.size());
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+            captured[i] = board_.Cycle(i + 1 == bits.size(), bits[i] != 0) ? 1 : 0;
+        }
+        board_.Cycle(true, false);   // Update
+        board_.Cycle(false, false);  // Run-Test/Idle
+        return captured;
+    }
 
   private:
     std::uint64_t Scan(bool ir, std::uint64_t bits, int count) {

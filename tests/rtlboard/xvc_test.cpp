@@ -150,7 +150,7 @@ TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
         const char* message;
     };
     const Case cases[] = {
-        {{"--model", "blank"}, "unknown model 'blank' (xcf or fpga)"},
+        {{"--model", "blank"}, "unknown model 'blank' (xcf, fpga or nobulk)"},
         {{"--port", "65536"}, "--port takes 0 to 65535"},
         {{"--port", "0", "--unix", "/tmp/x"}, "give either --port or --unix, not both"},
         {{"--remote-bitbang"}, "unknown option or missing value: --remote-bitbang"},
