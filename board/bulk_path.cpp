@@ -20,6 +20,11 @@ std::uint8_t Out[MaxScanBits];
 std::uint8_t Captured[MaxScanBits];
 std::uint8_t ValueOut[BULK_CAPTURE_BITS];
 std::uint8_t ValueCaptured[BULK_CAPTURE_BITS];
+// The instruction scan's too: a network cable fills its capture only when it delivers,
+// after SelectUser2 has returned.
+constexpr int MaxIrBits = 14;
+std::uint8_t IrOut[MaxIrBits];
+std::uint8_t IrCaptured[MaxIrBits];
 
 // Bypass bits between TDI and the FPGA: the XCF's, when it is on the chain.
 int Lead() {
@@ -28,12 +33,10 @@ int Lead() {
 
 // Loads USER2 into the FPGA and BYPASS (all ones) into the XCF's instruction register.
 void SelectUser2() {
-    std::uint8_t out[14];
-    std::uint8_t captured[14];
     const int length = IrLength();
-    for (int i = 0; i < length; ++i) out[i] = 1;
-    TextToBits(out, USER2_OPCODE_TEXT, 6);
-    ShiftIr(out, captured, length);
+    for (int i = 0; i < length; ++i) IrOut[i] = 1;
+    TextToBits(IrOut, USER2_OPCODE_TEXT, 6);
+    ShiftIr(IrOut, IrCaptured, length);
 }
 
 // Queues a scan of 32 zero bits: the capture value, and nothing else done.
