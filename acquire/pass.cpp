@@ -1,33 +1,61 @@
 #include "acquire/pass.h"
 
 #include "board/board.h"
+#include "board/bulk_path.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
+
+namespace {
+
+// A block from address 0, in one scan through the bulk register where the detection found
+// it, else word by word through USER1. False when the design refused the bulk block or
+// took less than all of it: a design that answers does neither, so the board is gone.
+bool WriteBlock(int mem, int count, const std::int16_t* words) {
+    if (BulkPathInUse()) return BulkWriteBlock(mem, 0, count, words);
+    BoardWriteBlock(mem, 0, count, words);
+    return true;
+}
+
+bool ReadBlock(int mem, int count, std::int16_t* words) {
+    if (BulkPathInUse()) return BulkReadBlock(mem, 0, count, words);
+    BoardReadBlock(mem, 0, count, words);
+    return true;
+}
+
+}  // namespace
+
+bool PassUsesBulkPath() {
+    return BulkPathInUse();
+}
 
 PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
                          const std::int32_t (&bitReverse)[512], const PassSettings& settings,
                          PassFrames& frames) {
+    // A network cable that failed on the way delivered zeros, not the board's words: it
+    // has nothing to say about the board, so it is asked before the block's own answer.
     if (windowDirty) {
-        BoardWriteBlock(MEM_COEF, 0, 1024, image.Words());
+        const bool taken = WriteBlock(MEM_COEF, 1024, image.Words());
         // Only a write that the cable delivered is in the board: one that failed half-way
         // stays due for the next pass that reaches it.
         if (!DeliverCaptures()) return PassOutcome::CableFailed;
+        if (!taken) return PassOutcome::NoAnswer;
         windowDirty = false;
     }
     if (settings.inputSource != AdConverter) {
         MakeTestFrame(settings.inputSource, bitReverse, frames.testFrame, settings.frame);
-        BoardWriteBlock(MEM_INPUT, 0, 1024, frames.testFrame);
+        if (!WriteBlock(MEM_INPUT, 1024, frames.testFrame)) {
+            return DeliverCaptures() ? PassOutcome::NoAnswer : PassOutcome::CableFailed;
+        }
         BoardStart(START_ON_INPUT);
     } else {
         BoardStart(RateCodeTable[settings.rateItem]);
     }
     const WaitResult wait = BoardWaitDone();
-    // A network cable that failed on the way delivered zeros, not the board's words: it
-    // has nothing to say about the board.
     if (!DeliverCaptures()) return PassOutcome::CableFailed;
     if (wait == WaitResult::StillBusy) return PassOutcome::NotDone;
     if (wait == WaitResult::NoAnswer) return PassOutcome::NoAnswer;
-    BoardReadBlock(MEM_OUTPUT, 0, 512, frames.resultFrame);
+    const bool read = ReadBlock(MEM_OUTPUT, 512, frames.resultFrame);
     if (!DeliverCaptures()) return PassOutcome::CableFailed;
+    if (!read) return PassOutcome::NoAnswer;
     return PassOutcome::Done;
 }

@@ -14,7 +14,8 @@ inline constexpr std::int32_t RateCodeTable[7] = {99, 49, 19, 9, 4, 1, 0};
 enum class PassOutcome {
     Done,         // resultFrame holds the transform's result
     NotDone,      // the design never reported the transform done within the bound
-    NoAnswer,     // the wait read no signature: the board has gone (nothing was read)
+    NoAnswer,     // the board has gone: the wait read no signature (nothing was read), or
+                  // the design refused or cut a block of the bulk path
     CableFailed,  // the cable failed on the way: resultFrame is not the board's
 };
 
@@ -30,6 +31,10 @@ struct PassFrames {
     std::int16_t testFrame[1024] = {};
     std::int16_t resultFrame[512] = {};
 };
+
+// True when the detection of this Start found the design's bulk register: the passes then
+// move their blocks through it, one scan a block, instead of one USER1 scan a word.
+bool PassUsesBulkPath();
 
 // The coefficient image when windowDirty (cleared once the cable has delivered it, so a
 // write that failed stays due); for a test waveform the frame

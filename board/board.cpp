@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "board/board_testing.h"
+#include "board/bulk_path.h"
 #include "jtag/jtag.h"
 
 namespace {
@@ -149,5 +150,6 @@ void SetBoardClock(BoardClock clock) {
 
 void ResetBoardForTest() {
     SetChainConfig(true);
+    ForgetBulkPath();
     SetBoardClock(nullptr);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/bulk_path.h"
 #include "jtag/jtag.h"
 
 Detection DetectBoard() {
@@ -11,6 +12,8 @@ Detection DetectBoard() {
     // chain's instruction length (at most 14) is one of the ones shifted in at TDI.
     std::uint8_t out[32];
     std::uint8_t cap[32];
+    // Whatever answers now, the bulk path is known only once the probe below finds it.
+    ForgetBulkPath();
     for (std::uint8_t& b : out) b = 1;
     TapReset();
     ShiftIr(out, cap, 32);
@@ -33,7 +36,13 @@ Detection DetectBoard() {
     SetChainConfig(chain == BoardChain::FpgaWithXcf);
     // Instruction capture bit 5 of the FPGA is its configuration-done indication.
     if (cap[5] == 0) return {Detected::Blank, chain};
-    if (BoardIsAlive()) return {Detected::Ready, chain};
+    if (BoardIsAlive()) {
+        // The FFT design answers; one look behind USER2 says whether it also offers the
+        // bulk register for the block transfers.
+        ProbeBulkPath();
+        if (!DeliverCaptures()) return {Detected::CableFailed, chain};
+        return {Detected::Ready, chain};
+    }
     if (!DeliverCaptures()) return {Detected::CableFailed, chain};
     return {Detected::OtherDesign, chain};
 }

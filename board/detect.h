@@ -23,5 +23,6 @@ struct Detection {
 };
 
 // Identifies the chain (one 32-bit instruction scan), records its length for the board
-// protocol, and asks the FFT design whether it is alive. The TAP must be reset first.
+// protocol, and asks the FFT design whether it is alive; when it is, probes USER2 once for
+// the bulk register (BulkPathInUse, board/bulk_path.h). The TAP must be reset first.
 Detection DetectBoard();

@@ -78,8 +78,15 @@ std::string BoxText(const DetectionTexts& texts) {
     return std::string(Japanese(texts.caption)) + ": " + Japanese(*texts.box);
 }
 
+// Which way the passes move their blocks, after the board line's chain.
+const char* PathText() {
+    return PassUsesBulkPath() ? "blocks through the USER2 bulk register"
+                              : "blocks word by word through USER1";
+}
+
 // Opens the port or the cable (and configures the board when a .bit file was given), then
-// identifies the board, as Start does in the window. Writes the outcome as one line.
+// identifies the board, as Start does in the window. Writes the outcome as one line; a
+// trace says the path among its accesses.
 Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable,
                  const BitFile* file) {
     StartOutcome started;
@@ -106,7 +113,12 @@ Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* c
     const DetectionTexts texts = TextsFor(started);
     switch (started.outcome) {
         case Outcome::Found:
-            Say(io.err, English(*texts.chain), Japanese(*texts.chain));
+            if (options.trace) {
+                // Among the trace's lines, on standard output as they are.
+                std::printf("trace path %s\n", PassUsesBulkPath() ? "USER2" : "USER1");
+            }
+            Say(io.err, std::string(English(*texts.chain)) + "; " + PathText(),
+                Japanese(*texts.chain));
             return Started::Found;
         case Outcome::NoPort:
             Say(io.err, English(Text::PortNotOpen), Japanese(Text::PortNotOpen));
@@ -184,11 +196,14 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     // the port closed and the cable out of use before the board goes away.
     const BoardAttachment attachment(options, clock);
     std::unique_ptr<XvcCable> cable;
-    if (options.UsesXvc()) cable = std::make_unique<XvcCable>();
+    if (options.UsesXvc()) cable = std::make_unique<XvcCable>(options.trace);
+    // The trace echoes on standard output, which then carries nothing else.
+    if (options.trace) SetPortTrace(true);
     struct Release {
         ~Release() {
             UseCable(nullptr);
             ClosePortDriver();
+            SetPortTrace(false);
         }
     } release;
     switch (StartRun(options, io, cable.get(), configure ? &file : nullptr)) {

@@ -82,6 +82,8 @@ std::string HelpText() {
            "  -o FILE                 write FILE (written under a temporary name beside it,\n"
            "                          renamed when complete); standard output when left out\n"
            "                          (npy to a pipe needs --frames: the count goes first)\n"
+           "  --trace                 print every port access (or XVC message) on standard\n"
+           "                          output, and which path the blocks take; needs -o\n"
            "  -h, --help              show this help;  --version  show the version\n"
            "\n"
            "Ctrl-C, SIGTERM and SIGHUP end the run after the frame in progress; a board or\n"
@@ -150,6 +152,11 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
                 text = std::string(Program) + ": " + UnknownModelText(options.model);
                 return CaptureCommand::Error;
             }
+            continue;
+        }
+
+        if (argument == "--trace") {
+            options.trace = true;
             continue;
         }
 
@@ -247,6 +254,9 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
         }
     }
 
+    // The trace has standard output to itself.
+    if (options.trace && options.output.empty())
+        return usage("--trace writes on standard output: name the frames' file with -o");
     if (frameCountGiven && options.seconds > 0)
         return usage("--frames and --seconds do not go together");
     options.takeFrames = options.bitFile.empty() || frameCountGiven || options.seconds > 0 ||

@@ -27,6 +27,8 @@ struct CaptureOptions : BoardDescription {
     std::string bitFile;
     bool flash = false;
     bool takeFrames = true;
+    bool trace = false;  // every port access (or XVC message) on standard output, as the
+                         // window's --trace; the frames then go to the file of -o
 };
 
 enum class CaptureCommand {

@@ -1,5 +1,7 @@
 #include "jtag/jtag.h"
 
+#include <vector>
+
 #include "jtag/cable.h"
 #include "jtag/jtag_testing.h"
 #include "jtag/tap_walk.h"
@@ -91,6 +93,44 @@ void ParallelIdle(int clocks) {
     SetTms(0);
     for (int i = 0; i < clocks; ++i) Pulse();
 }
+
+// A long data scan with one write per TCK edge: TMS and TDI change together with the
+// falling edge that ends the clock before, TDO is read (only where it is wanted) with TCK
+// low after that write (for the bits readFrom to readTo - 1 only), and the rising edge
+// follows. A first write sets the levels of the
+// first clock; a last one leaves TCK low. The TAP walk is ShiftDr's.
+void FastScan(const std::uint8_t* bits, std::uint8_t* captured, int count, int readFrom,
+              int readTo) {
+    if (count <= 0) return;
+    if (!TapIdle) ParallelGoIdle();
+    TapIdle = false;
+    std::uint8_t levels = OutputShadow & static_cast<std::uint8_t>(~(TckBit | TmsBit));
+    const auto clock = [&levels](bool tms, std::uint8_t tdi) {
+        levels = static_cast<std::uint8_t>((levels & ~(TmsBit | TdiBit)) | (tms ? TmsBit : 0) |
+                                           (tdi != 0 ? TdiBit : 0));
+        PortWriteInline(DataPort, levels);
+    };
+    WalkTapScan(
+        false, count,
+        [&clock, &levels](bool tms) {
+            clock(tms, levels & TdiBit);
+            PortWriteInline(DataPort, static_cast<std::uint8_t>(levels | TckBit));
+        },
+        [&clock, &levels, bits, captured, readFrom, readTo](int i, bool last) {
+            clock(last, bits[i]);
+            if (captured != nullptr && i >= readFrom && i < readTo)
+                captured[i] = static_cast<std::uint8_t>(ReadTdo());
+            PortWriteInline(DataPort, static_cast<std::uint8_t>(levels | TckBit));
+        });
+    PortWriteInline(DataPort, levels);
+    OutputShadow = levels;
+    LastTdi = (levels & TdiBit) != 0 ? 1 : 0;
+    TapIdle = true;
+}
+
+// The capture of a long scan on a cable that always brings TDO back, when the caller
+// has no use for it: grown to the longest scan once, then reused.
+std::vector<std::uint8_t> DiscardedCapture;
 
 void ParallelReset() {
     // TMS is written once and held high for the reset's clocks.
@@ -192,6 +232,17 @@ bool ShiftDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bo
     if (OtherCable != nullptr) return OtherCable->ScanDrPart(bits, captured, count, enter, leave);
     ::ScanDrPart(bits, captured, count, enter, leave);
     return true;
+}
+
+void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count, int readFrom,
+                 int readTo) {
+    if (OtherCable == nullptr) return FastScan(bits, captured, count, readFrom, readTo);
+    if (captured == nullptr && count > 0) {
+        if (DiscardedCapture.size() < static_cast<std::size_t>(count))
+            DiscardedCapture.resize(static_cast<std::size_t>(count));
+        captured = DiscardedCapture.data();
+    }
+    OtherCable->Scan(false, bits, captured, count);
 }
 
 bool DeliverCaptures() {

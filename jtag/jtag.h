@@ -7,6 +7,7 @@
 // TDI and the first bit captured from TDO.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 class Cable;
@@ -44,6 +45,14 @@ bool TapIdleClocks(int count);
 // ShiftDr's. False when the cable in use cannot scan in parts.
 bool ShiftDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
                  bool leave);
+// A long data-register scan (a block transfer), Run-Test/Idle to Run-Test/Idle as ShiftDr,
+// in the fewest port accesses the printer-port cable allows: one write per TCK edge, TMS
+// and TDI set with the falling edge, and one status read for each bit from readFrom to
+// readTo - 1 (none when captured is null). A network cable takes it as ShiftDr (one bit
+// per TCK there already) and captures every bit, so captured, when not null, has room for
+// count; DeliverCaptures fills it in.
+void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count, int readFrom = 0,
+                 int readTo = INT_MAX);
 // Carries out every queued operation and fills in their captures. False once the cable
 // in use has failed (its captures then read 0); the printer-port cable never fails.
 bool DeliverCaptures();

@@ -1,7 +1,8 @@
 // Watches the cable between the program and the simulated board: every access is
 // passed on to the attached board, and the data-register writes are followed through
 // the TAP states to recover each USER1 command word the board receives (the low 24
-// bits of every data scan; TDI bit 0, TCK bit 1, TMS bit 2, TAP acting on rising TCK).
+// bits of every data scan; TDI bit 0, TCK bit 1, TMS bit 2, TAP acting on rising TCK),
+// and the header of each block moved through the bulk register behind USER2.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,10 @@ inline State Tap = Reset;
 inline bool TckHigh = false;
 inline std::uint32_t Word = 0;
 inline int Bit = 0;
-inline int PendingMem = -1;  // memory of the last set-address command, until used
+inline bool User2 = false;
+constexpr std::uint32_t User2Opcode = 0x03;
+inline std::uint64_t Header = 0;  // a USER2 scan's start bit and header, bits 0-32
+inline int PendingMem = -1;       // memory of the last set-address command, until used
 
 inline void Command(std::uint32_t w) {
     if (w & 0x100000) {
@@ -70,14 +74,31 @@ inline void Command(std::uint32_t w) {
     }
 }
 
+// A USER2 scan longer than the capture value, with its start bit: one block; header bits
+// 10-11 the memory, bit 23 set for a write.
+inline void Block(std::uint64_t header) {
+    if ((header & 1) == 0) return;
+    const auto h = static_cast<std::uint32_t>(header >> 1);
+    const int mem = static_cast<int>((h >> 10) & 3);
+    if ((h & (1u << 23)) != 0) {
+        if (mem == 3) ++Seen.coefWrites;
+        if (mem == 0) ++Seen.inputWrites;
+    } else if (mem == 1) {
+        ++Seen.outputReads;
+    }
+}
+
 inline void Edge(bool tms, int tdi) {
-    if (Tap == CapDr) Word = 0, Bit = 0;
-    if (Tap == ShDr) {
+    if (Tap == CapDr || Tap == CapIr) Word = 0, Bit = 0, Header = 0;
+    if (Tap == ShDr || Tap == ShIr) {
         if (Bit < 24 && tdi) Word |= 1u << Bit;
+        if (Bit < 33 && tdi) Header |= std::uint64_t{1} << Bit;
         ++Bit;
     }
     Tap = Next(Tap, tms);
-    if (Tap == UpdDr) Command(Word);
+    if (Tap == UpdIr) User2 = (Word & 0x3F) == User2Opcode;
+    if (Tap == UpdDr && !User2) Command(Word);
+    if (Tap == UpdDr && User2 && Bit > 32) Block(Header);
 }
 }  // namespace detail
 
@@ -102,6 +123,7 @@ inline void Reset() {
     detail::Tap = detail::Reset;
     detail::TckHigh = false;
     detail::PendingMem = -1;
+    detail::User2 = false;
 }
 
 }  // namespace spy

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "board/bulk.h"
+#include "board/bulk_path.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/reporter.h"
 
@@ -30,11 +32,14 @@ class DetectTest : public RecordingBoardTest {
         reporter = RecordingReporter{};
     }
     // Scripts the identification capture and, after it, the USER1 instruction scan and
-    // the status word of the alive check (lengths of the chain that the capture shows).
-    bool Detect(std::uint32_t id, std::uint32_t status, int ir, int dr) {
+    // the status word of the alive check (lengths of the chain that the capture shows),
+    // then the USER2 instruction scan and capture value of the bulk probe.
+    bool Detect(std::uint32_t id, std::uint32_t status, int ir, int dr, std::uint32_t user2 = 0) {
         ScriptCapture(id, 32);
         ScriptCapture(0, ir);
         ScriptCapture(status, dr);
+        ScriptCapture(0, ir);
+        ScriptCapture(user2, BULK_CAPTURE_BITS);
         return DetectAndReport(reporter);
     }
     RecordingReporter reporter;
@@ -47,8 +52,10 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
         std::uint32_t status;
         bool result;
         std::vector<std::string> events;
-        int ir, dr;         // lengths left behind (start: 14, 25)
-        std::size_t scans;  // identification, plus USER1 and status when alive is asked
+        int ir, dr;  // lengths left behind (start: 14, 25)
+        // identification, plus USER1 and status when alive is asked, plus USER2 and its
+        // capture value when the design answers
+        std::size_t scans;
     };
     std::vector<Case> cases = {
         {"stuck low: unsupported", 0, 0, false, {UnsupportedBox, NoDevice}, 14, 25, 1},
@@ -98,7 +105,7 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
          {"status Spartan3とXCFが見つかりました"},
          14,
          25,
-         3},
+         5},
         // Bits 8-13 are the XCF's own capture bits past its 1, 0: never examined.
         {"xcf, capture bits 8-13 set",
          OnesFrom14 | (0x3Fu << 8) | XcfIr | FpgaDone,
@@ -107,7 +114,7 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
          {"status Spartan3とXCFが見つかりました"},
          14,
          25,
-         3},
+         5},
         {"FPGA alone, working and busy",
          OnesFrom6 | FpgaDone,
          0x800000 | Alive,
@@ -115,7 +122,7 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
          {"status Spartan3が見つかりました"},
          6,
          24,
-         3},
+         5},
     };
     // Every bit past the longest chain's instruction is a one shifted in at TDI: a zero
     // in any of them is a chain this program does not know.
@@ -140,10 +147,53 @@ TEST_F(DetectTest, OutcomesShowTheirTextsInOrder) {
         ASSERT_EQ(scans.size(), c.scans);
         EXPECT_TRUE(scans[0].instruction);
         EXPECT_EQ(scans[0].bits, std::vector<std::uint8_t>(32, 1));
-        if (c.scans == 3) {
+        if (c.scans >= 3) {
             EXPECT_EQ(static_cast<int>(scans[1].bits.size()), c.ir);
         }
     }
+}
+
+// A design that answers is asked once behind USER2; only the signature with its version
+// turns the bulk path on, and a later detection that fails turns it off again.
+TEST_F(DetectTest, AWorkingDesignIsProbedOnceBehindUser2) {
+    constexpr std::uint32_t Ours = BULK_SIGNATURE | BULK_VERSION << BULK_VERSION_SHIFT;
+    const struct {
+        const char* name;
+        std::uint32_t capture;
+        bool bulk;
+    } cases[] = {
+        {"signature, version 1", Ours, true},
+        {"signature, busy and refused flags", Ours | BULK_FLAG_BUSY | BULK_FLAG_REFUSED, true},
+        {"signature, version 2", BULK_SIGNATURE | 2u << BULK_VERSION_SHIFT, false},
+        {"stuck low", 0, false},
+        {"stuck high", 0xFFFFFFFF, false},
+        {"a USER1 status word", 0x850000 | 0x1234, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool xcf : {true, false}) {
+            SetUp();
+            const int ir = xcf ? 14 : 6;
+            ASSERT_TRUE(Detect(OnesFrom14 | (xcf ? XcfIr : 0x3Fu << 6) | FpgaDone, Alive, ir,
+                               xcf ? 25 : 24, c.capture));
+            EXPECT_EQ(BulkPathInUse(), c.bulk);
+            const auto scans = Scans();
+            ASSERT_EQ(scans.size(), 5u);
+            std::vector<std::uint8_t> user2(static_cast<std::size_t>(ir), 1);
+            user2[2] = user2[3] = user2[4] = user2[5] = 0;  // 000011, bit 0 first
+            EXPECT_TRUE(scans[3].instruction);
+            EXPECT_EQ(scans[3].bits, user2);
+            EXPECT_FALSE(scans[4].instruction);
+            EXPECT_EQ(scans[4].bits, std::vector<std::uint8_t>(32, 0));
+        }
+    }
+    SetUp();
+    ASSERT_TRUE(Detect(OnesFrom14 | XcfIr | FpgaDone, Alive, 14, 25, Ours));
+    ASSERT_TRUE(BulkPathInUse());
+    recording::Install();  // a new script, the board module as the detection left it
+    SelectParallelPort(0x378);
+    EXPECT_FALSE(Detect(OnesFrom14 | XcfIr | FpgaBlank, 0, 14, 25));
+    EXPECT_FALSE(BulkPathInUse());
 }
 
 TEST_F(DetectTest, BlankFpgaBoxIsUpWhileTheChainTextShows) {

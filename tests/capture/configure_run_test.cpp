@@ -130,9 +130,11 @@ TEST_F(CaptureConfigureTest, ABlankBoardConfiguredHereGivesTheFramesOfAConfigure
                        "sine", "--frames", "2", "--format", "raw", "-o", frames.string()}),
                   CaptureDone);
         EXPECT_EQ(ReadFile(frames), ReadFile(reference));
-        EXPECT_EQ(ReadAll(err_), std::string(c.says) +
-                                     "lamero-capture: board found: Spartan3 with XCF "
-                                     "(Spartan3とXCFが見つかりました)\n");
+        EXPECT_EQ(ReadAll(err_),
+                  std::string(c.says) +
+                      "lamero-capture: board found: Spartan3 with XCF; blocks through "
+                      "the USER2 bulk register "
+                      "(Spartan3とXCFが見つかりました)\n");
     }
 }
 

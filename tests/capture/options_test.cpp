@@ -51,6 +51,9 @@ TEST(CaptureOptionsTest, EveryOptionSetsItsField) {
     EXPECT_EQ(o.frames, 200);
     EXPECT_EQ(o.format, FrameFormat::Npy);
     EXPECT_EQ(o.output, "out.npy");
+    EXPECT_FALSE(o.trace);
+    ASSERT_EQ(Parse({"--trace", "-o", "out.csv"}, o, text), CaptureCommand::Run) << text;
+    EXPECT_TRUE(o.trace);
 
     ASSERT_EQ(
         Parse({"--simulate", "--window", "gauss", "--seconds", "2.5", "--format=raw"}, o, text),
@@ -114,6 +117,7 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--configure", "a.bit", "--flash", "b.bit"}, "do not go together"},
         {{"--flash="}, "--flash needs a .bit file"},
+        {{"--simulate", "--trace"}, "--trace writes on standard output: name the frames' file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

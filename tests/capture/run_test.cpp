@@ -165,7 +165,61 @@ TEST_F(CaptureRunTest, NpyHoldsTheTransformOfEachTestFrameFromFrameZero) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "sine.npy.part"));
     EXPECT_EQ(ReadAll(out_), "");
     EXPECT_EQ(ReadAll(err_),
-              "lamero-capture: board found: Spartan3 with XCF (Spartan3とXCFが見つかりました)\n");
+              "lamero-capture: board found: Spartan3 with XCF; blocks through the USER2 bulk "
+              "register (Spartan3とXCFが見つかりました)\n");
+}
+
+// The trace is the window's: every port access on standard output, and lamero-capture
+// adds which path the blocks take, right after the detection's accesses. The board line
+// says the same.
+TEST_F(CaptureRunTest, TraceEchoesEveryPortAccessAndSaysThePath) {
+    const struct {
+        const char* model;
+        const char* path;
+        const char* boardLine;
+    } cases[] = {
+        {"--simulate", "trace path USER2", "; blocks through the USER2 bulk register ("},
+        {"--simulate=nobulk", "trace path USER1", "; blocks word by word through USER1 ("},
+    };
+    int passAccesses[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.model);
+        const auto file = dir_ / "traced.csv";
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        testing::internal::CaptureStdout();
+        const int status = Run({c.model, "--trace", "--source", "sine", "-o", file.string()});
+        const std::string trace = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, CaptureDone);
+        EXPECT_EQ(ReadAll(out_), "");
+        std::istringstream lines(trace);
+        std::string line;
+        std::vector<std::string> other;
+        int accesses = 0;
+        int pathAt = -1;
+        while (std::getline(lines, line)) {
+            if (line.starts_with("trace input addr 379 data ") ||
+                line.starts_with("trace output addr 378 data ") ||
+                line == "trace input addr 378 data 0") {
+                ++accesses;
+            } else {
+                if (line.starts_with("trace path ")) pathAt = accesses;
+                other.push_back(line);
+            }
+        }
+        EXPECT_EQ(other, std::vector<std::string>{c.path});
+        // The detection and the probe come before the path line, the pass after it.
+        EXPECT_GT(pathAt, 100);
+        passAccesses[i] = accesses - pathAt;
+        // The frame is the board's, as without the trace.
+        EXPECT_NE(ReadFile(file).find("\n0,0,0,"), std::string::npos);
+        EXPECT_NE(ReadAll(err_).find(c.boardLine), std::string::npos);
+    }
+    // The same pass, coefficient image included: the bulk path in well under half the
+    // accesses.
+    EXPECT_GT(passAccesses[1], 100000);
+    EXPECT_LT(passAccesses[0], passAccesses[1] / 2);
 }
 
 TEST_F(CaptureRunTest, CsvAndRawCarryTheSameWordsAsNpy) {

@@ -229,12 +229,122 @@ TEST_F(JtagTest, ScansWalkTheTapAndShiftEveryBit) {
     }
 }
 
+TEST_F(JtagTest, FastTwoBitScanFromIdleMakesOneWritePerEdge) {
+    SelectClean();
+    TapGoIdle();
+    recording::Log.clear();
+    recording::Status = {0x10, 0x00};
+    const std::uint8_t bits[2] = {1, 0};
+    std::uint8_t captured[2] = {7, 7};
+    ShiftDrFast(bits, captured, 2);
+    const std::vector<Access> expected{
+        {'w', 0x378, 0x14}, {'w', 0x378, 0x16},                      // Select-DR-Scan
+        {'w', 0x378, 0x10}, {'w', 0x378, 0x12},                      // Capture-DR
+        {'w', 0x378, 0x10}, {'w', 0x378, 0x12},                      // Shift-DR
+        {'w', 0x378, 0x11}, {'r', 0x379, 0x10}, {'w', 0x378, 0x13},  // bit 0: TDI 1
+        {'w', 0x378, 0x14}, {'r', 0x379, 0x00}, {'w', 0x378, 0x16},  // bit 1, TMS 1: Exit1
+        {'w', 0x378, 0x14}, {'w', 0x378, 0x16},                      // Update-DR
+        {'w', 0x378, 0x10}, {'w', 0x378, 0x12},                      // Run-Test/Idle
+        {'w', 0x378, 0x10},                                          // TCK left low
+    };
+    EXPECT_EQ(recording::Log, expected);
+    EXPECT_EQ(captured[0], 1);
+    EXPECT_EQ(captured[1], 0);
+    EXPECT_TRUE(TapIdleForTest());
+}
+
+// The fast scan through a TAP that follows the writes, with and without a capture, and an
+// ordinary scan after it: the pins' levels (TDI above all) are what the driver believes.
+TEST_F(JtagTest, FastScansShiftEveryBitAndLeaveThePinsKnown) {
+    struct Case {
+        const char* name;
+        bool fromReset;
+        bool capture;
+        std::vector<std::uint8_t> bits;
+        int readFrom = 0;  // TDO read for these bits only
+        int readTo = 1 << 30;
+    };
+    std::vector<std::uint8_t> longBits(4000);
+    for (std::size_t i = 0; i < longBits.size(); ++i) longBits[i] = (i * 7 / 3) % 2;
+    const Case cases[] = {
+        {"one bit after reset", true, true, {1}},
+        {"alternating, from idle", false, true, {1, 0, 1, 0, 1, 1, 0, 0, 1}},
+        {"long, no capture", false, false, longBits},
+        {"ending on TDI high", false, true, {0, 0, 1}},
+        {"TDO read for bits 2 to 4 only", false, true, {1, 1, 0, 0, 1, 0, 1}, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetJtagForTest();
+        recording::Install();
+        SelectClean();
+        if (c.fromReset) {
+            TapReset();
+        } else {
+            TapGoIdle();
+        }
+        recording::Log.clear();
+        const int n = static_cast<int>(c.bits.size());
+        // From idle, an ordinary scan first leaves the driver's TDI level at the opposite
+        // of the fast scan's last bit, which the scan after the fast one then drives.
+        const std::uint8_t flip = static_cast<std::uint8_t>(1 - c.bits.back());
+        std::vector<std::vector<std::uint8_t>> scans;
+        std::uint8_t scratch[3];
+        if (!c.fromReset) {
+            ShiftDr(&flip, scratch, 1);
+            scans.push_back({flip});
+        }
+        const std::size_t from = recording::Log.size();
+        // TDO reads 1 at every third read.
+        for (int i = 0; i < n; ++i) recording::Status.push_back(i % 3 == 0 ? 0x10 : 0xEF);
+        std::vector<std::uint8_t> captured(n, 9);
+        ShiftDrFast(c.bits.data(), c.capture ? captured.data() : nullptr, n, c.readFrom, c.readTo);
+        const int readTo = std::min(n, c.readTo);
+        scans.push_back(c.bits);
+        int reads = 0;
+        int writes = 0;
+        std::uint8_t last = 0;
+        for (std::size_t k = from; k < recording::Log.size(); ++k) {
+            const Access& a = recording::Log[k];
+            if (a.kind == 'r') {
+                ++reads;
+                EXPECT_EQ(last & 0x02, 0);  // TDO sampled with TCK low
+            } else {
+                ++writes;
+                last = a.data;
+            }
+        }
+        EXPECT_EQ(reads, c.capture ? readTo - c.readFrom : 0);
+        // Two writes a clock and one to leave TCK low; TapGoIdle first after a reset.
+        EXPECT_EQ(writes, 2 * (n + 5) + 1 + (c.fromReset ? 14 : 0));
+        EXPECT_EQ(last & 0x02, 0);
+        for (int i = 0; i < n; ++i) {
+            const bool read = c.capture && i >= c.readFrom && i < readTo;
+            EXPECT_EQ(captured[i], read ? ((i - c.readFrom) % 3 == 0) : 9) << i;
+        }
+
+        const std::uint8_t after[3] = {flip, 1, 0};
+        ShiftDr(after, scratch, 3);
+        scans.push_back({after, after + 3});
+        const tapdecode::Decoder d =
+            Decode(c.fromReset ? tapdecode::State::Reset : tapdecode::State::Idle);
+        ASSERT_EQ(d.scans().size(), scans.size());
+        for (std::size_t k = 0; k < scans.size(); ++k) {
+            EXPECT_FALSE(d.scans()[k].instruction);
+            EXPECT_EQ(d.scans()[k].bits, scans[k]) << k;
+        }
+        EXPECT_EQ(d.state(), tapdecode::State::Idle);
+        EXPECT_EQ(OutputShadowForTest() & 0x06, 0);  // TCK and TMS low in Run-Test/Idle
+    }
+}
+
 TEST_F(JtagTest, ScanOfNoBitsLeavesTheTapAlone) {
     SelectClean();
     std::uint8_t bits[1] = {1};
     std::uint8_t captured[1] = {7};
     ShiftIr(bits, captured, 0);
     ShiftDr(bits, captured, -3);
+    ShiftDrFast(bits, captured, 0);
     EXPECT_TRUE(recording::Log.empty());
     EXPECT_EQ(captured[0], 7);
     EXPECT_FALSE(TapIdleForTest());

@@ -1,0 +1,125 @@
+#include "board/bulk_path.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/bulk.h"
+#include "jtag/jtag.h"
+
+namespace {
+
+bool InUse = false;
+
+// The longest block scan, of a whole memory with the XCF's bypass bit ahead: a write, with
+// its tail, or a read, with its acknowledge word. The vectors live here, not on the
+// stack, and stay valid until a network cable delivers.
+constexpr int MaxScanBits =
+    std::max(BulkWriteScanBits(BULK_MAX_WORDS, 1), BulkReadScanBits(BULK_MAX_WORDS, 1));
+std::uint8_t Out[MaxScanBits];
+std::uint8_t Captured[MaxScanBits];
+std::uint8_t ValueOut[BULK_CAPTURE_BITS];
+std::uint8_t ValueCaptured[BULK_CAPTURE_BITS];
+// The instruction scan's too: a network cable fills its capture only when it delivers,
+// after SelectUser2 has returned.
+constexpr int MaxIrBits = 14;
+std::uint8_t IrOut[MaxIrBits];
+std::uint8_t IrCaptured[MaxIrBits];
+
+// Bypass bits between TDI and the FPGA: the XCF's, when it is on the chain.
+int Lead() {
+    return DrLength() - USER1_WIDTH;
+}
+
+// Loads USER2 into the FPGA and BYPASS (all ones) into the XCF's instruction register.
+void SelectUser2() {
+    const int length = IrLength();
+    for (int i = 0; i < length; ++i) IrOut[i] = 1;
+    TextToBits(IrOut, USER2_OPCODE_TEXT, 6);
+    ShiftIr(IrOut, IrCaptured, length);
+}
+
+// Queues a scan of 32 zero bits: the capture value, and nothing else done.
+void QueueCaptureValue() {
+    std::memset(ValueOut, 0, sizeof ValueOut);
+    ShiftDr(ValueOut, ValueCaptured, BULK_CAPTURE_BITS);
+}
+
+std::uint32_t CaptureValue() {
+    return static_cast<std::uint32_t>(BitsToInt(ValueCaptured, BULK_CAPTURE_BITS));
+}
+
+// The start bit and the header, then zeros up to length.
+void PutHeader(std::uint32_t header, int length) {
+    std::memset(Out, 0, static_cast<std::size_t>(length));
+    Out[0] = 1;
+    IntToBits(Out + 1, static_cast<std::int32_t>(header), BULK_HEADER_BITS);
+}
+
+bool Accepted(std::uint32_t header) {
+    const auto ack = static_cast<std::uint32_t>(
+        BitsToInt(Captured, BULK_ACK_BITS, BulkAckPosition(Lead())) & 0xFFFF);
+    return ack == (BULK_ACK_ACCEPTED | header >> BULK_CHECK_SHIFT);
+}
+
+bool CountFits(int count) {
+    return count >= 1 && count <= BULK_MAX_WORDS;
+}
+
+}  // namespace
+
+bool ProbeBulkPath() {
+    SelectUser2();
+    QueueCaptureValue();
+    InUse = DeliverCaptures() && BulkCaptureIsOurs(CaptureValue());
+    return InUse;
+}
+
+bool BulkPathInUse() {
+    return InUse;
+}
+
+void ForgetBulkPath() {
+    InUse = false;
+}
+
+bool BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
+    if (!CountFits(count)) return false;
+    const int lead = Lead();
+    const int length = BulkWriteScanBits(count, lead);
+    const std::uint32_t header = BulkHeader(mem, addr, count, true);
+    PutHeader(header, length);
+    std::uint8_t* at = Out + 1 + BULK_HEADER_BITS;
+    for (int i = 0; i < count; ++i, at += BULK_WORD_BITS) {
+        IntToBits(at, static_cast<std::uint16_t>(words[i]), BULK_WORD_BITS);
+    }
+    SelectUser2();
+    // Of TDO only the acknowledge word: the design sends nothing else of use on a write.
+    const int ack = BulkAckPosition(lead);
+    ShiftDrFast(Out, Captured, length, ack, ack + BULK_ACK_BITS);
+    // The next capture value says whether the write ended before its last word; on a
+    // network cable it goes in the same batch as the block.
+    QueueCaptureValue();
+    if (!DeliverCaptures()) return false;
+    const std::uint32_t value = CaptureValue();
+    return Accepted(header) && BulkCaptureIsOurs(value) &&
+           (value & (BULK_FLAG_REFUSED | BULK_FLAG_CUT)) == 0;
+}
+
+bool BulkReadBlock(int mem, int addr, int count, std::int16_t* words) {
+    if (!CountFits(count)) return false;
+    const int lead = Lead();
+    const int length = BulkReadScanBits(count, lead);
+    const std::uint32_t header = BulkHeader(mem, addr, count, false);
+    PutHeader(header, length);
+    SelectUser2();
+    // TDO from the acknowledge word on; the capture value and the header's echo before it
+    // are not needed.
+    ShiftDrFast(Out, Captured, length, BulkAckPosition(lead), length);
+    if (!DeliverCaptures() || !Accepted(header)) return false;
+    for (int i = 0; i < count; ++i) {
+        words[i] = static_cast<std::int16_t>(
+            BitsToInt(Captured, BULK_WORD_BITS, BulkReadWordPosition(i, lead)));
+    }
+    return true;
+}
