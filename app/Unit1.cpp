@@ -89,9 +89,13 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     Core->FormCreate();
 }
 
-// The features' widgets are children of the window; the core goes first, as it may
-// still finish a recording.
+// The widgets outlive the core (QWidget deletes them last): none of them may reach it
+// once it is gone, whatever their deletion sends.
 TForm1::~TForm1() {
+    for (QObject* sender : std::initializer_list<QObject*>{Image1, Button1, Button2, RadioGroup1,
+                                                           RadioGroup2, RadioGroup3, RadioGroup4})
+        disconnect(sender, nullptr, this, nullptr);
+    Features.reset();
     Core.reset();
 }
 
