@@ -41,6 +41,9 @@ class XvcConnection final : public Cable {
     void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
               int count) override;
     bool Deliver() override;
+    bool Idle(int clocks) override;
+    bool ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
+                    bool leave) override;
 
   private:
     XvcCable cable_;

@@ -1,4 +1,4 @@
-#include "app/xvc_connection.h"
+#include "core/xvc_connection.h"
 
 XvcFailure XvcConnection::Open(const std::string& host, std::uint16_t port) {
     cable_.Close();
@@ -22,6 +22,17 @@ void XvcConnection::Scan(bool instruction, const std::uint8_t* bits, std::uint8_
                          int count) {
     queued_ = true;
     cable_.Scan(instruction, bits, captured, count);
+}
+
+bool XvcConnection::Idle(int clocks) {
+    queued_ = true;
+    return cable_.Idle(clocks);
+}
+
+bool XvcConnection::ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count,
+                               bool enter, bool leave) {
+    queued_ = true;
+    return cable_.ScanDrPart(bits, captured, count, enter, leave);
 }
 
 bool XvcConnection::Deliver() {
