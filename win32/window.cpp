@@ -103,14 +103,10 @@ void MainWindow::CreateControls() {
                      c.id);
                 for (int i = 0; i < static_cast<int>(c.items.size()); ++i) {
                     const ItemRect r = RadioItemRect(c, i);
-                    // The first item carries the group's tab stop; Win32 moves it to the
-                    // checked item as the selection moves.
-                    HWND item = make(L"BUTTON", c.items[i],
-                                     BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-                                     r.left, r.top, r.width, r.height, c.id + 1 + i);
-                    if (i == c.itemIndex) SendMessageW(item, BM_SETCHECK, BST_CHECKED, 0);
+                    make(L"BUTTON", c.items[i], BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0),
+                         r.left, r.top, r.width, r.height, c.id + 1 + i);
                 }
-                radioIndex_[c.id / 100] = c.itemIndex;
+                SetRadioIndex(c.id, c.itemIndex);
                 break;
             }
             case ControlKind::StaticText: {
@@ -171,9 +167,14 @@ bool MainWindow::SetRadioIndex(int group, int index) {
     if (radioIndex_[group / 100] == index) return false;
     radioIndex_[group / 100] = index;
     const int count = static_cast<int>(ControlOf(group).items.size());
-    for (int i = 0; i < count; ++i)
-        SendMessageW(Control(group + 1 + i), BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED,
-                     0);
+    for (int i = 0; i < count; ++i) {
+        HWND item = Control(group + 1 + i);
+        SendMessageW(item, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+        // Tab enters the group at its selected item (at its first with none selected).
+        const bool stop = i == (index >= 0 ? index : 0);
+        const LONG_PTR style = GetWindowLongPtrW(item, GWL_STYLE);
+        SetWindowLongPtrW(item, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
     return true;
 }
 

@@ -65,5 +65,6 @@ class MainWindow {
     HFONT font_ = nullptr;
     HFONT readoutFont_ = nullptr;
     const std::uint32_t* pixels_ = nullptr;
-    int radioIndex_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by group id / 100
+    int radioIndex_[8] = {-2, -2, -2, -2,
+                          -2, -2, -2, -2};  // by group id / 100; -2 before the first
 };
