@@ -1,5 +1,9 @@
 #include "win32/toolkit.h"
 
+#include <commdlg.h>
+
+#include <cstring>
+
 #include "win32/layout.h"
 #include "win32/wide.h"
 
@@ -79,4 +83,63 @@ bool PerformanceCounter(std::int64_t& count) {
     if (!QueryPerformanceCounter(&value)) return false;
     count = value.QuadPart;
     return true;
+}
+
+std::string SaveFileName(HWND owner, const std::string& caption, const std::string& filter) {
+    // "CSV (*.csv)" -> "CSV (*.csv)\0*.csv\0\0", default extension "csv".
+    std::string pattern;
+    if (const auto open = filter.find('('), close = filter.find(')');
+        open != std::string::npos && close != std::string::npos && close > open)
+        pattern = filter.substr(open + 1, close - open - 1);
+    std::wstring filters = Widen(filter);
+    filters.push_back(L'\0');
+    filters += Widen(pattern);
+    filters.push_back(L'\0');
+    filters.push_back(L'\0');
+    const std::string::size_type dot = pattern.find('.');
+    const std::wstring extension =
+        dot == std::string::npos ? std::wstring() : Widen(pattern.substr(dot + 1));
+    const std::wstring title = Widen(caption);
+    wchar_t path[MAX_PATH] = {};
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filters.c_str();
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return {};
+    return Narrow(path);
+}
+
+bool CopyPixelsToClipboard(HWND owner, const std::uint32_t* pixels, int width, int height) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + bytes);
+    if (memory == nullptr) return false;
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(memory));
+    *header = BITMAPINFOHEADER{};
+    header->biSize = sizeof *header;
+    header->biWidth = width;
+    header->biHeight = height;  // bottom row first, as every reader of CF_DIB expects
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    header->biCompression = BI_RGB;
+    auto* rows = reinterpret_cast<std::uint8_t*>(header + 1);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows + static_cast<std::size_t>(height - 1 - y) * width * 4,
+                    pixels + static_cast<std::size_t>(y) * width,
+                    static_cast<std::size_t>(width) * 4);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(memory);
+        return false;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_DIB, memory) != nullptr;
+    CloseClipboard();
+    if (!set) GlobalFree(memory);
+    return set;
 }
