@@ -1,9 +1,10 @@
 // lamero.exe driven from outside as a user's tools see it: the window found by its
 // caption, every control's text, place and size, the tab order, and the status bar read
 // across the process boundary. The program's path is the first argument.
+#include <windows.h>
+// After windows.h, whose types it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <string>
 #include <vector>
