@@ -1,4 +1,8 @@
+// lamero.exe's entry: the window, its message loop, and the error box for an exception
+// that escapes start-up.
 #include <windows.h>
+
+#include <exception>
 
 #include "view/plot.h"
 #include "win32/layout.h"
@@ -7,6 +11,7 @@
 
 namespace {
 
+// Until the handlers are attached the window only shows itself and closes.
 class NoEvents final : public FormEvents {
   public:
     void ButtonClicked(int) override {}
@@ -17,9 +22,7 @@ class NoEvents final : public FormEvents {
     bool CloseQuery() override { return true; }
 };
 
-}  // namespace
-
-int wmain(int, wchar_t**) {
+int Run() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!MainWindow::RegisterClasses(instance)) return 1;
     NoEvents events;
@@ -31,5 +34,18 @@ int wmain(int, wchar_t**) {
     SetMessageTarget(window.Handle(), nullptr);
     window.Show(SW_SHOWNORMAL);
     RunMessageLoop();
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int, wchar_t**) {
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        ShowExceptionBox(nullptr, e.what());
+    } catch (...) {
+        ShowExceptionBox(nullptr, "");
+    }
     return 0;
 }

@@ -28,6 +28,10 @@ void ShowMessageBox(HWND owner, const std::string& text, const std::string& capt
     MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), MB_OK);
 }
 
+void ShowMessage(HWND owner, const std::string& text) {
+    ShowMessageBox(owner, text, ApplicationTitle);
+}
+
 std::string ExceptionBoxText(const std::string& message) {
     if (!message.empty() && message.back() == '.') return message;
     return message + ".";

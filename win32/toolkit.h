@@ -10,6 +10,8 @@
 
 // Modal box with one OK button; owner's input is off until it is dismissed.
 void ShowMessageBox(HWND owner, const std::string& text, const std::string& caption);
+// The same with the application title as its caption.
+void ShowMessage(HWND owner, const std::string& text);
 // The standard error box: the message with a full stop added when it has none.
 void ShowExceptionBox(HWND owner, const std::string& message);
 std::string ExceptionBoxText(const std::string& message);
