@@ -1,11 +1,16 @@
 #include "app/Unit1.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QRadioButton>
 
+#include "app/image.h"
 #include "app/toolkit.h"
-#include "jtag/jtag.h"
-#include "view/plot.h"
+#include "app/waterfallwindow.h"
 
 namespace {
 
@@ -21,94 +26,234 @@ QFont WindowFont(int pixelSize) {
     return font;
 }
 
+QString Say(Text text) {
+    return QString::fromUtf8(Japanese(text));
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+constexpr Group Groups[] = {Group::SampleRate, Group::Window, Group::Source, Group::Port};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     setFont(WindowFont(12));
-    // The layout sets every selection before any handler is connected, so none runs
-    // while it loads.
     setupUi(this);
     setFixedSize(755, 590);
+    setWindowTitle(Say(Text::WindowTitle));
+    Button1->setText(Say(Text::StartButton));
+    Button2->setText(Say(Text::StopButton));
     StaticText1->setFont(WindowFont(27));
     StatusBar1->SetPanelWidths({200, 50, 300, 50});
 
-    SampleRate = 10000;
-    Running = false;
-    WindowDirty = false;
-    CoefficientsLoaded = false;
-
-    connect(RadioGroup1, &TRadioGroup::Click, this, &TForm1::RadioGroup1Click);
-    connect(Image1, &TImage::MouseMove, this, &TForm1::Image1MouseMove);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(RadioGroup2, &TRadioGroup::Click, this, &TForm1::RadioGroup2Click);
-    connect(RadioGroup4, &TRadioGroup::Click, this, &TForm1::RadioGroup4Click);
-    connect(RadioGroup3, &TRadioGroup::Click, this, &TForm1::RadioGroup3Click);
+    Core = std::make_unique<WindowCore>(*this);
+    Image1->SetCanvas(&Core->Image());
+    // Each group shows the core's first selection before any handler is connected, so
+    // none runs while the window is built.
+    for (const Group group : Groups) {
+        TRadioGroup* widget = GroupWidget(group);
+        widget->setTitle(Say(WindowCore::GroupTitle(group)));
+        QStringList items;
+        for (int i = 0; i < WindowCore::ItemCount(group); ++i)
+            items << Say(WindowCore::ItemText(group, i));
+        widget->setItems(items);
+        widget->ShowItemIndex(Core->ItemIndex(group));
+        connect(widget, &TRadioGroup::Selected, this,
+                [this, group](int index) { Core->SelectItem(group, index); });
+    }
+    // The items exist only now: the tab order takes each group's items in a row where
+    // the group stands, as the layout's own order would have placed them.
+    QWidget* previous = nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(RadioGroup1),
+                       static_cast<QWidget*>(StaticText1), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(RadioGroup2), static_cast<QWidget*>(RadioGroup3),
+                       static_cast<QWidget*>(RadioGroup4)}) {
+        auto* group = qobject_cast<TRadioGroup*>(w);
+        const int stops = group != nullptr ? static_cast<int>(group->items().size()) : 1;
+        for (int i = 0; i < stops; ++i) {
+            QWidget* stop = w;
+            if (group != nullptr) stop = group->Button(i);
+            if (previous != nullptr) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+    connect(Image1, &TImage::MouseMove, this,
+            [this](Qt::KeyboardModifiers, int x, int y) { Core->Image1MouseMove(x, y); });
+    connect(Image1, &TImage::MouseLeave, this, [this] { Core->Image1MouseLeave(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Core->Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Core->Button2Click(); });
     Features = std::make_unique<PlotFeatures>(*this);
 
-    FormCreate();
+    Core->FormCreate();
 }
 
-void TForm1::FormCreate() {
-    MakeBitReverseTable(BitReverse);
-    MakeTwiddleTable(CoefficientImage.Twiddle);
-    RadioGroup1->SetItemIndex(3);
-    DrawAxes(Image1->Canvas(), SampleRate);
-    RepaintImage();
-    SetPanel(0, QString::fromUtf8(Japanese(Text::ConnectBoard)));
+// The widgets outlive the core (QWidget deletes them last): none of them may reach it
+// once it is gone, whatever their deletion sends.
+TForm1::~TForm1() {
+    for (QObject* sender : std::initializer_list<QObject*>{Image1, Button1, Button2, RadioGroup1,
+                                                           RadioGroup2, RadioGroup3, RadioGroup4})
+        disconnect(sender, nullptr, this, nullptr);
+    Features.reset();
+    Core.reset();
 }
 
-void TForm1::RadioGroup1Click() {
-    SampleRate = SampleRateTable[RadioGroup1->ItemIndex()];
-    DrawAxes(Image1->Canvas(), SampleRate);
-    Features->AxesDrawn();
-    RepaintImage();
+TRadioGroup* TForm1::GroupWidget(Group group) const {
+    switch (group) {
+        case Group::SampleRate:
+            return RadioGroup1;
+        case Group::Window:
+            return RadioGroup2;
+        case Group::Source:
+            return RadioGroup3;
+        case Group::Port:
+            break;
+    }
+    return RadioGroup4;
 }
 
-void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int x, int y) {
-    StaticText1->setText(QString::fromStdString(FrequencyReadout(x, y, SampleRate)));
+void TForm1::ShowSelection(Group group, int index) {
+    GroupWidget(group)->ShowItemIndex(index);
 }
 
-void TForm1::RadioGroup2Click() {
-    MakeWindowTable(RadioGroup2->ItemIndex(), CoefficientImage.Window, WindowDirty);
+void TForm1::ShowGroupEnabled(Group group, bool enabled) {
+    GroupWidget(group)->setEnabled(enabled);
 }
 
-void TForm1::RadioGroup4Click() {
-    SelectParallelPort(PortBases[RadioGroup4->ItemIndex()]);
+void TForm1::ShowButtonEnabled(Button button, bool enabled) {
+    (button == Button::Start ? Button1 : Button2)->setEnabled(enabled);
 }
 
-void TForm1::ShowMessageBox(const std::string& text, const std::string& caption) {
-    CurrentToolkit().MessageBox(this, QString::fromStdString(text),
-                                QString::fromStdString(caption));
+void TForm1::ShowPanel(int panel, const std::string& text) {
+    StatusBar1->SetPanelText(panel, Q(text));
 }
 
-void TForm1::SetBoardStatus(const std::string& text) {
-    SetPanel(0, QString::fromStdString(text));
+void TForm1::ShowReadout(const std::string& text) {
+    StaticText1->setText(Q(text));
 }
 
-// A close granted during a run is carried out when the outermost Start handler has
-// released the port, so the window stays in place until the run has ended.
-void TForm1::closeEvent(QCloseEvent* event) {
-    bool canClose = false;
-    FormCloseQuery(canClose);
-    if (!canClose) {
-        event->ignore();
-    } else if (RunDepth > 0) {
-        ClosePending = true;
-        event->ignore();
+void TForm1::RepaintImage(const Rect& area) {
+    Image1->update(ToQRect(area));
+}
+
+void TForm1::Close() {
+    close();
+}
+
+void TForm1::ShowMessage(const std::string& text) {
+    CurrentToolkit().ShowMessage(this, Q(text));
+}
+
+void TForm1::MessageBox(const std::string& text, const std::string& caption) {
+    CurrentToolkit().MessageBox(this, Q(text), Q(caption));
+}
+
+bool TForm1::AskYesNo(const std::string& text, const std::string& caption) {
+    return CurrentToolkit().AskYesNo(this, Q(text), Q(caption));
+}
+
+void TForm1::ProcessMessages() {
+    CurrentToolkit().ProcessMessages();
+}
+
+void TForm1::Sleep(int milliseconds) {
+    CurrentToolkit().Sleep(milliseconds);
+}
+
+bool TForm1::QueryPerformanceFrequency(std::int64_t& frequency) {
+    return CurrentToolkit().QueryPerformanceFrequency(frequency);
+}
+
+bool TForm1::QueryPerformanceCounter(std::int64_t& count) {
+    return CurrentToolkit().QueryPerformanceCounter(count);
+}
+
+std::string TForm1::SaveFileName(const std::string& caption, const std::string& filter) {
+    return CurrentToolkit().GetSaveFileName(this, Q(caption), Q(filter)).toStdString();
+}
+
+std::string TForm1::OpenFileName(const std::string& caption, const std::string& filter) {
+    return CurrentToolkit().GetOpenFileName(this, Q(caption), Q(filter)).toStdString();
+}
+
+void TForm1::BeginProgress(const std::string& caption, const std::string& text, int maximum) {
+    progress_ = std::make_unique<QProgressDialog>(this);
+    progress_->setWindowTitle(Q(caption));
+    progress_->setLabelText(Q(text));
+    progress_->setRange(0, maximum);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setValue(0);
+}
+
+bool TForm1::Progress(int value) {
+    if (!progress_) return true;
+    progress_->setValue(value);
+    CurrentToolkit().ProcessMessages();
+    return !progress_->wasCanceled();
+}
+
+void TForm1::EndProgress() {
+    progress_.reset();
+}
+
+void TForm1::CopyImage(const Canvas& image) {
+    QGuiApplication::clipboard()->setImage(CanvasImage(image).copy());
+}
+
+void TForm1::ShowChecked(Command command, bool checked) {
+    Features->ShowChecked(command, checked);
+}
+
+Size TForm1::LevelLabelSize(const std::string& text) {
+    QLabel* label = Features->LevelLabel();
+    label->setText(Q(text));
+    label->adjustSize();
+    return {label->width(), label->height()};
+}
+
+void TForm1::ShowLevelLabel(const std::string& text, int left, int top) {
+    QLabel* label = Features->LevelLabel();
+    label->setText(Q(text));
+    label->adjustSize();
+    label->move(left, top);
+    label->show();
+    label->raise();
+}
+
+void TForm1::HideLevelLabel() {
+    Features->LevelLabel()->hide();
+}
+
+void TForm1::ShowWaterfall() {
+    TWaterfall* waterfall = Features->Waterfall();
+    waterfall->show();
+    waterfall->raise();
+    waterfall->activateWindow();
+}
+
+bool TForm1::WaterfallOnScreen() {
+    return Features->Waterfall()->isVisible() && !Features->Waterfall()->isMinimized();
+}
+
+void TForm1::RepaintWaterfall(bool rowsOnly) {
+    TWaterfall* waterfall = Features->Waterfall();
+    if (rowsOnly) {
+        waterfall->update(waterfall->SpectrogramRect());
     } else {
+        waterfall->update();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (Core->CloseRequest()) {
         event->accept();
+    } else {
+        event->ignore();
     }
 }
 
 bool TForm1::focusNextPrevChild(bool next) {
     return FocusNextTabStop(this, next) || QWidget::focusNextPrevChild(next);
-}
-
-void TForm1::SetPanel(int panel, const QString& text) {
-    StatusBar1->SetPanelText(panel, text);
-}
-
-void TForm1::RepaintImage() {
-    Image1->update();
 }

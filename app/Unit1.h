@@ -1,5 +1,6 @@
-// The main window: its layout lives in Unit1.ui, its handlers in Unit1.cpp (start-up
-// and the option groups) and Button1Click.cpp (Start, Stop, the input source, close).
+// The main window, a Qt front end over the window core (core/window_core.h): its layout
+// lives in Unit1.ui (geometry only; every text comes from the texts table), the core's
+// requests become Qt calls here (Unit1.cpp), and Qt's events the core's handlers.
 #pragma once
 
 #include <QWidget>
@@ -7,47 +8,61 @@
 #include <memory>
 #include <string>
 
-#include "acquire/pass.h"
 #include "app/plotfeatures.h"
-#include "dsp/tables.h"
-#include "session/board_description.h"
-#include "texts/texts.h"
+#include "core/window.h"
+#include "core/window_core.h"
 #include "ui_Unit1.h"
 
-class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
+class QProgressDialog;
+
+class TForm1 : public QWidget, public Ui::TForm1, public Window {
     Q_OBJECT
 
   public:
     explicit TForm1(QWidget* owner = nullptr);
+    ~TForm1() override;
 
-    void FormCreate();
-    void RadioGroup1Click();
-    void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void Button1Click();
-    void Button2Click();
-    void RadioGroup2Click();
-    void RadioGroup4Click();
-    void RadioGroup3Click();
-    void FormCloseQuery(bool& canClose);
-
-    // Every Start from here on reaches the board through the XVC cable at host:port
-    // instead of the printer port, whose group stays disabled. trace: one line per
-    // message on standard output.
-    void UseXvcCable(const std::string& host, std::uint16_t port, bool trace);
-
-    // DetectionReporter: the detection's boxes are owned by this window, its texts go
-    // to status panel 0.
-    void ShowMessageBox(const std::string& text, const std::string& caption) override;
-    void SetBoardStatus(const std::string& text) override;
-
-    std::int32_t BitReverse[512] = {};
-    ::CoefficientImage CoefficientImage = {};
-    std::int32_t SampleRate;
-    bool Running;
-    bool WindowDirty;
-    bool CoefficientsLoaded;
-    // Peak hold, averaging, freeze, level label, export and waterfall; all off at start.
+    // The window's behaviour and state: selections, texts, the run, the image.
+    std::unique_ptr<WindowCore> Core;
+    // The context menu, its shortcuts, the level label and the waterfall window.
     std::unique_ptr<PlotFeatures> Features;
+
+    // Every Start from here on reaches the board through the XVC cable at host:port.
+    void UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
+        Core->UseXvcCable(host, port, trace);
+    }
+
+    // Window: what the core asks of its window.
+    void ShowSelection(Group group, int index) override;
+    void ShowGroupEnabled(Group group, bool enabled) override;
+    void ShowButtonEnabled(Button button, bool enabled) override;
+    void ShowPanel(int panel, const std::string& text) override;
+    void ShowReadout(const std::string& text) override;
+    void RepaintImage(const Rect& area) override;
+    void Close() override;
+    void ShowMessage(const std::string& text) override;
+    void MessageBox(const std::string& text, const std::string& caption) override;
+    bool AskYesNo(const std::string& text, const std::string& caption) override;
+    void ProcessMessages() override;
+    void Sleep(int milliseconds) override;
+    bool QueryPerformanceFrequency(std::int64_t& frequency) override;
+    bool QueryPerformanceCounter(std::int64_t& count) override;
+    std::string SaveFileName(const std::string& caption, const std::string& filter) override;
+    std::string OpenFileName(const std::string& caption, const std::string& filter) override;
+    void BeginProgress(const std::string& caption, const std::string& text, int maximum) override;
+    bool Progress(int value) override;
+    void EndProgress() override;
+    void CopyImage(const Canvas& image) override;
+    void ShowChecked(Command command, bool checked) override;
+    Size LevelLabelSize(const std::string& text) override;
+    void ShowLevelLabel(const std::string& text, int left, int top) override;
+    void HideLevelLabel() override;
+    void ShowWaterfall() override;
+    bool WaterfallOnScreen() override;
+    void RepaintWaterfall(bool rowsOnly) override;
+
+    // The option group widget of a group.
+    TRadioGroup* GroupWidget(Group group) const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,37 +70,5 @@ class TForm1 : public QWidget, public Ui::TForm1, public DetectionReporter {
     bool focusNextPrevChild(bool next) override;
 
   private:
-    void RunStarted();
-    void RunOnXvcCable();
-    void RunOnCable();
-    // Ends the run with the box for the XVC cable that failed (once per failure). False
-    // when the cable in use is fine.
-    bool CableFailed();
-    // Connects the run's XVC cable (again) and resets the TAP; false when that failed.
-    bool Reconnect();
-    // True when the server dropped the run's connection for idleness before the step
-    // just failed reached the board, and a new connection is up to run it again.
-    bool ReconnectedAfterIdle();
-    // The run's message-processing point.
-    void ProcessRunMessages();
-    // The board may have lost its memories, or the image may not have reached it: the
-    // next Start that passes the detection writes it as the program's first Start does.
-    // The printer port cannot see another tool reload the FPGA between two runs.
-    void BoardMayHaveLostItsImage();
-    bool RunPass(PassFrames& frames, std::int32_t& frameCounter, std::int64_t counterFrequency);
-    void EndRun();
-    void SetPanel(int panel, const QString& text);
-    void RepaintImage();
-
-    // Start handlers running, the outermost included (a Start dispatched while a run
-    // processes messages after Stop runs nested in it).
-    int RunDepth = 0;
-    bool ClosePending = false;
-
-    // The board each Start opens: the printer port at the group's base, or the XVC
-    // cable chosen on the command line.
-    BoardDescription Board;
-    bool XvcTrace = false;
-    // The XVC connection of the outermost run in progress; a nested run borrows it.
-    class XvcConnection* Xvc = nullptr;
+    std::unique_ptr<QProgressDialog> progress_;
 };

@@ -10,10 +10,15 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
 
 void TImage::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), CanvasImage(canvas_), event->rect());
+    painter.drawImage(event->rect().topLeft(), CanvasImage(*canvas_), event->rect());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     emit MouseMove(event->modifiers(), p.x(), p.y());
+}
+
+void TImage::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit MouseLeave();
 }

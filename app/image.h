@@ -1,5 +1,5 @@
-// The spectrum image: shows the view's 600 x 550 canvas pixel for pixel and reports
-// every mouse move over it in image pixels.
+// The spectrum image: shows the core's 600 x 550 canvas pixel for pixel and reports
+// every mouse move over it in image pixels, and the mouse leaving it.
 #pragma once
 
 #include <QImage>
@@ -25,19 +25,23 @@ class TImage : public QWidget {
   public:
     explicit TImage(QWidget* parent = nullptr);
 
+    // The canvas shown, owned by the caller; set before the image is first painted.
+    void SetCanvas(class Canvas* canvas) { canvas_ = canvas; }
     class Canvas& Canvas() {
-        return canvas_;
+        return *canvas_;
     }
     // What the image shows, a copy of the canvas's pixels.
-    QImage Image() const { return CanvasImage(canvas_).copy(); }
+    QImage Image() const { return CanvasImage(*canvas_).copy(); }
 
   signals:
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void MouseLeave();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
-    class Canvas canvas_;
+    class Canvas* canvas_ = nullptr;
 };

@@ -34,7 +34,7 @@ void TRadioGroup::setItems(const QStringList& items) {
     PlaceButtons();
 }
 
-void TRadioGroup::SetItemIndex(int index) {
+void TRadioGroup::ShowItemIndex(int index) {
     if (index < -1 || index >= items_.size()) index = -1;
     if (index == itemIndex_) return;
     itemIndex_ = index;
@@ -45,7 +45,6 @@ void TRadioGroup::SetItemIndex(int index) {
         checked->setChecked(false);
         group_->setExclusive(true);
     }
-    emit Click();
 }
 
 QRadioButton* TRadioGroup::Button(int index) const {
@@ -92,9 +91,7 @@ bool FocusNextTabStop(QWidget* window, bool next) {
 }
 
 void TRadioGroup::OnButtonClicked(int id) {
-    if (id == itemIndex_) return;
-    itemIndex_ = id;
-    emit Click();
+    emit Selected(id);
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,6 @@
-// A framed group of radio buttons in one column with the classic click rule: Click
-// runs when the selection moves to another item, whether the user clicked it or code
-// wrote ItemIndex, and runs nested in that write. Selecting the item that is already
-// selected runs nothing.
+// A framed group of radio buttons in one column. It shows the selection that the window
+// core holds and passes the user's clicks (and code's writes) on to it as Selected; the
+// core applies the classic click rule and shows the outcome with ShowItemIndex.
 #pragma once
 
 #include <QGroupBox>
@@ -18,26 +17,26 @@ bool FocusNextTabStop(QWidget* window, bool next);
 
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
-    Q_PROPERTY(QStringList items READ items WRITE setItems)
-    Q_PROPERTY(int itemIndex READ ItemIndex WRITE SetItemIndex)
 
   public:
     explicit TRadioGroup(QWidget* parent = nullptr);
 
     QStringList items() const { return items_; }
     void setItems(const QStringList& items);
+    // The item shown selected, -1 for none.
     int ItemIndex() const { return itemIndex_; }
-    void SetItemIndex(int index);
+    // Selects the item as code would: asks for it through Selected.
+    void SetItemIndex(int index) { emit Selected(index); }
+    // Shows index (-1: none) as the selection; emits nothing.
+    void ShowItemIndex(int index);
     // The item's button, for tests that click it as a user would.
     QRadioButton* Button(int index) const;
     // Gives the keyboard focus to the selected item, or to the first when none is.
     void FocusSelection(Qt::FocusReason reason);
 
-    // Spelled as the layout's property setter, which uic calls.
-    void setItemIndex(int index) { SetItemIndex(index); }
-
   signals:
-    void Click();
+    // The user clicked item index, or code asked for it.
+    void Selected(int index);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

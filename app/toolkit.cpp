@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/modal_box.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void SetToolkit(Toolkit* toolkit) {
 }
 
 QString ApplicationTitle() {
-    return QStringLiteral("ラメロ制御プログラム");
+    return QString::fromUtf8(Japanese(Text::ApplicationTitle));
 }
 
 QString ExceptionText(const QString& message) {
@@ -84,4 +85,20 @@ QString QtToolkit::GetSaveFileName(QWidget* owner, const QString& caption, const
     ExecModalDialog(dialog);
     if (dialog.result() != QDialog::Accepted) return QString();
     return dialog.selectedFiles().value(0);
+}
+
+QString QtToolkit::GetOpenFileName(QWidget* owner, const QString& caption, const QString& filter) {
+    QFileDialog dialog(owner, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    ExecModalDialog(dialog);
+    if (dialog.result() != QDialog::Accepted) return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+bool QtToolkit::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    ExecModalDialog(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }

@@ -1,6 +1,6 @@
 // What the window layer asks of the windowing system: modal boxes, dispatch of
 // pending window messages, the one-second wait of a close request, the
-// high-resolution counter and the file dialog. The program runs on QtToolkit; tests install a fake
+// high-resolution counter and the file dialogs. The program runs on QtToolkit; tests install a fake
 // that answers every box at once and scripts what happens at each dispatch point.
 #pragma once
 
@@ -29,6 +29,11 @@ class Toolkit {
     // one dialog filter such as "CSV (*.csv)".
     virtual QString GetSaveFileName(QWidget* owner, const QString& caption,
                                     const QString& filter) = 0;
+    // The file dialog for opening an existing file, likewise.
+    virtual QString GetOpenFileName(QWidget* owner, const QString& caption,
+                                    const QString& filter) = 0;
+    // Modal box with Yes and No buttons; true for Yes.
+    virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
 };
 
 // The toolkit in use; QtToolkit unless another has been installed.
@@ -51,4 +56,6 @@ class QtToolkit final : public Toolkit {
     bool QueryPerformanceFrequency(std::int64_t& frequency) override;
     bool QueryPerformanceCounter(std::int64_t& count) override;
     QString GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString GetOpenFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
 };

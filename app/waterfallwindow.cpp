@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "app/toolkit.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -13,42 +13,15 @@ constexpr int BarWidth = 12;
 
 }  // namespace
 
-TWaterfall::TWaterfall(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setWindowTitle(QStringLiteral("ウォーターフォール - ") + ApplicationTitle());
+TWaterfall::TWaterfall(QWidget* owner, const SpectrumFeatures& features)
+    : QWidget(owner, Qt::Window), features_(features) {
+    setWindowTitle(QString::fromStdString(
+        Fill(Japanese(Text::WaterfallTitle), Japanese(Text::ApplicationTitle))));
     // A window of its own does not take its owner's font.
     setFont(owner->font());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(240, 160);
     resize(600, 420);
-}
-
-void TWaterfall::AddRow(const double* power) {
-    history_.AddRow(power);
-    rowsPending_ = true;
-    if (!isVisible() || isMinimized()) return;
-    // Every row moves down with each new one, so a repaint copies the whole area; at
-    // most one per screen refresh keeps that cost off the faster runs.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastRepaint_ < MinRepaintInterval) return;
-    lastRepaint_ = now;
-    rowsPending_ = false;
-    update(SpectrogramRect());
-}
-
-void TWaterfall::ShowPendingRows() {
-    if (!rowsPending_) return;
-    rowsPending_ = false;
-    update(SpectrogramRect());
-}
-
-void TWaterfall::Clear() {
-    history_.Clear();
-    update();
-}
-
-void TWaterfall::SetSampleRate(int sampleRate) {
-    sampleRate_ = sampleRate;
-    update();
 }
 
 QRect TWaterfall::SpectrogramRect() const {
@@ -65,10 +38,11 @@ void TWaterfall::paintEvent(QPaintEvent* event) {
     if (area.width() <= 0 || area.height() <= 0) return;
 
     // The ring from its newest row down to the end, then from its first row on.
-    const int rows = history_.Rows();
-    const QImage image(reinterpret_cast<const uchar*>(history_.Pixels()), 256, rows, 256 * 4,
+    const WaterfallHistory& history = features_.Waterfall();
+    const int rows = history.Rows();
+    const QImage image(reinterpret_cast<const uchar*>(history.Pixels()), 256, rows, 256 * 4,
                        QImage::Format_RGB32);
-    const int newest = history_.Newest();
+    const int newest = history.Newest();
     const double scale = static_cast<double>(area.height()) / rows;
     const double split = area.top() + (rows - newest) * scale;
     painter.drawImage(QRectF(area.left(), area.top(), area.width(), split - area.top()), image,
@@ -91,7 +65,7 @@ void TWaterfall::PaintScales(QPainter& painter, const QRect& area) {
     for (int i = 0; i <= 5; ++i) {
         const int x = area.left() + i * (area.width() - 1) / 5;
         painter.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
-        const QString label = QString::number((i * sampleRate_ / 2) / 5);
+        const QString label = QString::number((i * features_.WaterfallSampleRate() / 2) / 5);
         const int w = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - w / 2, 0, width() - w);
         painter.drawText(left, labelBaseline, label);

@@ -38,8 +38,81 @@ enum class Text {
     XvcVectorTooSmall,
     XvcTckTooFast,
     XvcInterrupted,
+    // The window: its title, controls and the option groups' titles and items.
+    ApplicationTitle,  // caption of the program's own boxes
+    WindowTitle,
+    StartButton,
+    StopButton,
+    SampleRateGroup,
+    Rate1k,
+    Rate2k,
+    Rate5k,
+    Rate10k,
+    Rate20k,
+    Rate50k,
+    Rate100k,
+    WindowGroup,
+    Rectangular,
+    Hanning,
+    Hamming,
+    Gauss,
+    SourceGroup,
+    SourceAd,
+    SourceSine,
+    SourcePwm,
+    SourceTriangle,
+    SourceAm,
+    SourceFm,
+    SourceNoise,
+    PortGroup,
+    Port378,
+    Port278,
+    Port3BC,
+    PassRate,  // panel 3: %1 is the passes per second with six decimals
+    // The spectrum's context menu.
+    PeakHold,
+    ClearPeak,
+    DecayMenu,
+    DecayOff,
+    Decay10,
+    Decay30,
+    AverageMenu,
+    AverageOff,
+    Average4,
+    Average16,
+    Average64,
+    Exponential,
+    Freeze,
+    SingleShot,
+    Level,
+    SaveCsv,
+    SavePng,
+    Copy,
+    Record,
+    Waterfall,
+    // The marker above the plot; %1 is a number.
+    MarkerPeak,
+    MarkerPeakDecay,
+    MarkerAverage,
+    MarkerExponential,
+    MarkerRecording,
+    // Export and recording.
+    NoFrameToSave,  // box
+    SaveCsvCaption,
+    CsvFilter,
+    SavePngCaption,
+    PngFilter,
+    RecordCaption,
+    NpyFilter,
+    NotSaved,          // box, above the reason
+    RecordNotStarted,  // box
+    RecordNotSaved,    // box
+    Recording,         // panel 2: %1 is the file's name
+    Recorded,          // panel 2: %1 the file's name, %2 the frames
+    RecordAborted,     // panel 2 and box
+    WaterfallTitle,    // %1 is the application's title
 };
-inline constexpr int TextCount = static_cast<int>(Text::XvcInterrupted) + 1;
+inline constexpr int TextCount = static_cast<int>(Text::WaterfallTitle) + 1;
 
 // The window's text.
 const char* Japanese(Text text);

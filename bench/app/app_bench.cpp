@@ -116,6 +116,11 @@ class BenchToolkit : public Toolkit {
     QString GetSaveFileName(QWidget*, const QString&, const QString&) override {
         return saveFileName;
     }
+    QString GetOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override {
+        boxShown = true;
+        return false;
+    }
 
     QtToolkit real;
     std::function<void()> onProcessMessages;
@@ -182,9 +187,9 @@ void BM_Loop(benchmark::State& state) {
     bench.toolkit.onProcessMessages = [&] {
         if (++points <= 3) return;  // the start-up texts
         if (points == 4) allocationsAtStart = Allocations;
-        if (!state.KeepRunning()) form.Running = false;
+        if (!state.KeepRunning()) form.Core->Running = false;
     };
-    form.Button1Click();
+    form.Core->Button1Click();
     const std::size_t allocations = Allocations - allocationsAtStart;
 
     if (bench.toolkit.boxShown) state.SkipWithError("the run showed a box");
@@ -211,7 +216,7 @@ void BM_FeaturesPlot(benchmark::State& state) {
     std::int32_t n = 0;
     std::int64_t t = 0;
     for (auto _ : state) {
-        form.Features->Plot(frame, n++, t += 5'000'000, 1'000'000'000);
+        form.Core->Features.Plot(frame, n++, t += 5'000'000, 1'000'000'000);
         benchmark::DoNotOptimize(form.Image1->Canvas().Pixels());
     }
 }

@@ -128,10 +128,10 @@ class AppTest : public testing::Test {
     // window's coefficient image.
     Frame Transformed(int source, std::int32_t n) const {
         std::int16_t input[1024];
-        MakeTestFrame(source, form->BitReverse, input, n);
+        MakeTestFrame(source, form->Core->BitReverse, input, n);
         std::uint16_t in[1024], coef[1024], out[512];
         std::memcpy(in, input, sizeof in);
-        std::memcpy(coef, form->CoefficientImage.Words(), sizeof coef);
+        std::memcpy(coef, form->Core->CoefficientImage.Words(), sizeof coef);
         sim::TransformFrame(std::span<const std::uint16_t, 1024>(in),
                             std::span<const std::uint16_t, 1024>(coef),
                             std::span<std::uint16_t, 512>(out));

@@ -35,8 +35,8 @@ TEST_P(DetectionFailureTest, EndsTheStartWithNothingWritten) {
     EXPECT_EQ(toolkit.processCount, 1);
     EXPECT_EQ(spy::Seen.coefWrites, 0);
     EXPECT_TRUE(spy::Seen.starts.empty());
-    EXPECT_FALSE(form->CoefficientsLoaded);
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->CoefficientsLoaded);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
@@ -68,7 +68,7 @@ TEST_F(FailureTest, PortBase0x278WhileTheBoardHangsOn0x378) {
     ASSERT_EQ(toolkit.boxes.size(), 1u);
     EXPECT_EQ(toolkit.boxes[0].text,
               QStringLiteral("ターゲットボードの配線と電源を確認してください"));
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
 }
 
@@ -92,7 +92,8 @@ TEST_F(FailureTest, DesignThatNeverFinishesEndsTheRun) {
     bool stoppedByUs = false;
     toolkit.onProcessMessages = [&] {
         // The loop must end on its own; stop it here only to keep a failure short.
-        if (toolkit.processCount > StartupPoints + 2) stoppedByUs = true, form->Running = false;
+        if (toolkit.processCount > StartupPoints + 2)
+            stoppedByUs = true, form->Core->Running = false;
     };
     form->Button1->click();
     EXPECT_FALSE(stoppedByUs);
@@ -104,7 +105,7 @@ TEST_F(FailureTest, DesignThatNeverFinishesEndsTheRun) {
     EXPECT_EQ(toolkit.boxes[0].panels.value(2), text);
     EXPECT_EQ(Panels(), QStringList({"Spartan3とXCFが見つかりました", "", text, ""}));
     EXPECT_EQ(spy::Seen.outputReads, 0);
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
@@ -127,7 +128,7 @@ TEST_F(FailureTest, BoardLostDuringARunEndsItWithNothingPlottedOrCounted) {
     EXPECT_EQ(form->StatusBar1->PanelText(1), "2");
     EXPECT_EQ(spy::Seen.outputReads, 2);
     EXPECT_EQ(form->Image1->Image(), lastPlot);
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
@@ -174,7 +175,7 @@ TEST_F(FailureTest, OnlyABoardThatStopsAnsweringIsStopped) {
         }
         EXPECT_EQ(form->StatusBar1->PanelText(1), c.frames ? QString::number(c.frames) : "");
         EXPECT_EQ(spy::Seen.outputReads, c.frames);
-        EXPECT_FALSE(form->Running);
+        EXPECT_FALSE(form->Core->Running);
     }
 }
 
@@ -185,7 +186,7 @@ TEST_F(FailureTest, ExceptionInStartReleasesEverythingBeforeTheErrorBox) {
         PortDriverKind kind;
     } atBox{true, false, PortDriverKind::Simulated};
     toolkit.onBox = [&] {
-        atBox = {form->Running, form->RadioGroup4->isEnabled(), GetPortDriverKind()};
+        atBox = {form->Core->Running, form->RadioGroup4->isEnabled(), GetPortDriverKind()};
     };
     toolkit.onProcessMessages = [&] {
         if (toolkit.processCount == StartupPoints + 2) throw std::runtime_error("pass failed");

@@ -23,7 +23,7 @@ inline void PrintTo(const QStringList& list, std::ostream* os) {
 }
 
 struct ShownBox {
-    enum Kind { Message, Box, Exception } kind;
+    enum Kind { Message, Box, Exception, YesNo } kind;
     QString text;
     QString caption;
     QStringList panels;  // status panels 0..3 while the box was up
@@ -60,6 +60,15 @@ class FakeToolkit : public Toolkit {
         return saveFileName;
     }
 
+    QString GetOpenFileName(QWidget*, const QString& caption, const QString& filter) override {
+        fileDialogs.push_back(caption + QLatin1Char('|') + filter);
+        return openFileName;
+    }
+    bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
+        Record(ShownBox::YesNo, text, caption);
+        return yesNoAnswer;
+    }
+
     // Whose status panels are recorded with each box.
     std::function<QStringList()> panels;
     // Runs after the box has been recorded, before it is answered.
@@ -75,7 +84,9 @@ class FakeToolkit : public Toolkit {
     // The answer of every save dialog (empty: cancelled), and each dialog's caption and
     // filter as "caption|filter".
     QString saveFileName;
+    QString openFileName;
     QStringList fileDialogs;
+    bool yesNoAnswer = false;
 
   private:
     void Record(ShownBox::Kind kind, const QString& text, const QString& caption) {

@@ -293,7 +293,7 @@ TEST_F(FeaturesTest, SingleShotRunsOnePassAndStops) {
     RunPasses(3);
     EXPECT_EQ(spy::Seen.outputReads, 1);
     EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("1"));
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     EXPECT_TRUE(toolkit.boxes.empty());

@@ -24,7 +24,7 @@ TEST_F(RunDetailTest, EveryRateGivesItsRateAndItsCode) {
     // The selection made at a pass acts from the next one; the first pass runs at 10 kHz.
     RunPasses(8, [&] {
         if (pass < 7) ClickItem(form->RadioGroup1, pass);
-        rates.push_back(form->SampleRate);
+        rates.push_back(form->Core->SampleRate);
         ++pass;
     });
     std::vector<int> codes{9}, expectedRates;

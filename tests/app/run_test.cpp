@@ -20,7 +20,7 @@ TEST_F(RunTest, StartWithoutAnyBackEndShowsTheDialogAndIsIdleAgain) {
     EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("ラメロ制御プログラム"));
     EXPECT_EQ(Panels(), QStringList({"FPGA基板を接続してください", "", "", ""}));
     EXPECT_EQ(toolkit.processCount, 0);
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 
@@ -35,7 +35,7 @@ TEST_F(RunTest, AdConverterRunOnTheDefaultBoard) {
     const int base = toolkit.processCount;
     toolkit.onProcessMessages = [&] {
         atPoints.push_back(Panels());
-        EXPECT_TRUE(form->Running);
+        EXPECT_TRUE(form->Core->Running);
         EXPECT_FALSE(form->RadioGroup4->isEnabled());
         if (toolkit.processCount - base == StartupPoints + 3) form->Button2->click();
     };
@@ -53,7 +53,7 @@ TEST_F(RunTest, AdConverterRunOnTheDefaultBoard) {
     EXPECT_EQ(Panels(), QStringList({"Spartan3とXCFが見つかりました", "3", AdText,
                                      "1000000.000000 sample/sec"}));
     EXPECT_TRUE(toolkit.boxes.empty());
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 
@@ -62,11 +62,11 @@ TEST_F(RunTest, AdConverterRunOnTheDefaultBoard) {
     EXPECT_EQ(spy::Seen.coefWrites, 2);
     EXPECT_EQ(spy::Seen.inputWrites, 0);
     EXPECT_EQ(spy::Seen.outputReads, 3);
-    EXPECT_TRUE(form->CoefficientsLoaded);
+    EXPECT_TRUE(form->Core->CoefficientsLoaded);
     std::int16_t hanning[512];
     bool dirty = false;
     MakeWindowTable(Hanning, hanning, dirty);
-    EXPECT_TRUE(std::equal(hanning, hanning + 512, form->CoefficientImage.Window));
+    EXPECT_TRUE(std::equal(hanning, hanning + 512, form->Core->CoefficientImage.Window));
 
     // The board's 1250 Hz tone at 10 kHz lies in bin 1250 * 512 / 10000 = 64.
     EXPECT_EQ(PowerPeakX(), 48 + 2 * 64);
@@ -149,7 +149,7 @@ TEST_F(RunTest, CoefficientsGoAgainOnlyWhenTheWindowChanged) {
         if (++pass == 1) ClickItem(form->RadioGroup2, Gaussian);
     });
     EXPECT_EQ(spy::Seen.coefWrites, 4);
-    EXPECT_FALSE(form->WindowDirty);
+    EXPECT_FALSE(form->Core->WindowDirty);
 }
 
 // A board that stopped answering during a run is re-powered before the next Start, and
@@ -184,7 +184,7 @@ TEST_F(RunTest, SwitchingSourcesDuringARun) {
         if (pass == 1) {
             ClickItem(form->RadioGroup3, Sine);
             EXPECT_EQ(form->RadioGroup2->ItemIndex(), Rectangular);
-            EXPECT_TRUE(form->WindowDirty);
+            EXPECT_TRUE(form->Core->WindowDirty);
             EXPECT_FALSE(form->RadioGroup1->isEnabled());
             EXPECT_FALSE(form->RadioGroup2->isEnabled());
         }
@@ -202,7 +202,7 @@ TEST_F(RunTest, SwitchingSourcesDuringARun) {
     std::int16_t rectangular[512];
     bool dirty = false;
     MakeWindowTable(Rectangular, rectangular, dirty);
-    EXPECT_TRUE(std::equal(rectangular, rectangular + 512, form->CoefficientImage.Window));
+    EXPECT_TRUE(std::equal(rectangular, rectangular + 512, form->Core->CoefficientImage.Window));
     EXPECT_EQ(form->RadioGroup2->ItemIndex(), Rectangular);  // not restored
     EXPECT_EQ(form->StatusBar1->PanelText(2), AdText);
 }
@@ -217,7 +217,7 @@ TEST_F(RunTest, StopDuringStartUpLetsTheStartUpFinishButRunsNoPass) {
     EXPECT_EQ(Panels(), QStringList({"Spartan3とXCFが見つかりました", "", AdText, ""}));
     EXPECT_EQ(spy::Seen.coefWrites, 1);
     EXPECT_TRUE(spy::Seen.starts.empty());
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
@@ -228,7 +228,7 @@ TEST_F(RunTest, StartDuringARunChangesNothing) {
     RunPasses(3, [&] {
         if (++pass != 1) return;
         form->Button1->click();
-        EXPECT_TRUE(form->Running);
+        EXPECT_TRUE(form->Core->Running);
         EXPECT_FALSE(form->RadioGroup4->isEnabled());
         EXPECT_EQ(GetPortDriverKind(), PortDriverKind::Simulated);
     });
@@ -247,7 +247,7 @@ TEST_F(RunTest, StopThenStartAtOnePointRunsASecondRunInside) {
         if (point == StartupPoints + 1) {  // the first pass of the outer run
             form->Button2->click();
             form->Button1->click();
-            EXPECT_FALSE(form->Running);
+            EXPECT_FALSE(form->Core->Running);
             EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
         }
         if (point == 2 * StartupPoints + 3) form->Button2->click();  // inner pass 2
@@ -257,7 +257,7 @@ TEST_F(RunTest, StopThenStartAtOnePointRunsASecondRunInside) {
     EXPECT_EQ(spy::Seen.starts.size(), 3u);  // one outer pass, two inner
     EXPECT_EQ(spy::Seen.coefWrites, 2);
     EXPECT_EQ(form->StatusBar1->PanelText(1), "2");
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_TRUE(form->RadioGroup4->isEnabled());
     EXPECT_TRUE(toolkit.boxes.empty());
 }
@@ -269,7 +269,7 @@ TEST_F(RunTest, CloseDuringARunEndsThePassThenTheWindow) {
     toolkit.onProcessMessages = [&] {
         if (toolkit.processCount <= StartupPoints || ++pass != 2) return;
         form->close();
-        EXPECT_FALSE(form->Running);
+        EXPECT_FALSE(form->Core->Running);
         EXPECT_EQ(toolkit.sleeps, std::vector<int>({1000}));
         // The window stays until the run has released the port.
         EXPECT_TRUE(form->isVisible());

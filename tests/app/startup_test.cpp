@@ -102,19 +102,19 @@ TEST_F(StartupTest, FontsTabOrderAndStatusPanels) {
 TEST_F(StartupTest, StateAfterStartUp) {
     EXPECT_EQ(Panels(), QStringList({"FPGA基板を接続してください", "", "", ""}));
     EXPECT_TRUE(form->StaticText1->text().isEmpty());
-    EXPECT_EQ(form->SampleRate, 10000);
-    EXPECT_FALSE(form->Running);
-    EXPECT_FALSE(form->WindowDirty);
-    EXPECT_FALSE(form->CoefficientsLoaded);
+    EXPECT_EQ(form->Core->SampleRate, 10000);
+    EXPECT_FALSE(form->Core->Running);
+    EXPECT_FALSE(form->Core->WindowDirty);
+    EXPECT_FALSE(form->Core->CoefficientsLoaded);
 
     std::int32_t bitReverse[512];
     MakeBitReverseTable(bitReverse);
     std::int16_t twiddle[512];
     MakeTwiddleTable(twiddle);
-    EXPECT_TRUE(std::equal(bitReverse, bitReverse + 512, form->BitReverse));
-    EXPECT_TRUE(std::equal(twiddle, twiddle + 512, form->CoefficientImage.Twiddle));
+    EXPECT_TRUE(std::equal(bitReverse, bitReverse + 512, form->Core->BitReverse));
+    EXPECT_TRUE(std::equal(twiddle, twiddle + 512, form->Core->CoefficientImage.Twiddle));
     // No window handler ran: the window table waits for the first Start.
-    for (std::int16_t w : form->CoefficientImage.Window) ASSERT_EQ(w, 0);
+    for (std::int16_t w : form->Core->CoefficientImage.Window) ASSERT_EQ(w, 0);
 
     // The empty axes for 10 kHz are on the image; nothing touched the port.
     Canvas expected;
@@ -130,7 +130,7 @@ TEST_F(StartupTest, SamplingFrequencyFollowsTheGroupAndRepaintsTheAxes) {
         // The user's click, as the mouse gives it.
         ClickItem(form->RadioGroup1, i);
         EXPECT_EQ(form->RadioGroup1->ItemIndex(), i);
-        EXPECT_EQ(form->SampleRate, rates[i]);
+        EXPECT_EQ(form->Core->SampleRate, rates[i]);
         Canvas expected;
         DrawAxes(expected, rates[i]);
         EXPECT_EQ(form->Image1->Image(), CanvasImage(expected)) << rates[i];
@@ -149,43 +149,46 @@ TEST_F(StartupTest, SelectingTheCurrentItemRunsNothing) {
     ClickItem(form->RadioGroup2, 1);
     form->RadioGroup2->SetItemIndex(1);
     EXPECT_EQ(form->Image1->Image(), marked);
-    EXPECT_FALSE(form->WindowDirty);
-    for (std::int16_t w : form->CoefficientImage.Window) ASSERT_EQ(w, 0);
+    EXPECT_FALSE(form->Core->WindowDirty);
+    for (std::int16_t w : form->Core->CoefficientImage.Window) ASSERT_EQ(w, 0);
     EXPECT_EQ(form->RadioGroup2->ItemIndex(), 1);
     EXPECT_TRUE(form->RadioGroup2->Button(1)->isChecked());
 }
 
 TEST_F(StartupTest, WindowChoiceRebuildsTheTableAndMarksItDirty) {
     for (int kind : {Gaussian, Rectangular, Hamming, Hanning}) {
-        form->WindowDirty = false;
+        form->Core->WindowDirty = false;
         ClickItem(form->RadioGroup2, kind);
         std::int16_t expected[512];
         bool dirty = false;
         MakeWindowTable(kind, expected, dirty);
-        EXPECT_TRUE(std::equal(expected, expected + 512, form->CoefficientImage.Window)) << kind;
-        EXPECT_TRUE(form->WindowDirty) << kind;
+        EXPECT_TRUE(std::equal(expected, expected + 512, form->Core->CoefficientImage.Window))
+            << kind;
+        EXPECT_TRUE(form->Core->WindowDirty) << kind;
     }
 }
 
 TEST_F(StartupTest, WrittenSelectionRunsTheHandlerNestedInTheWrite) {
-    int clicks = 0;
-    QObject::connect(form->RadioGroup2, &TRadioGroup::Click, [&] {
-        ++clicks;
-        // By the time the handler runs, the group already shows the new item.
-        EXPECT_EQ(form->RadioGroup2->ItemIndex(), 3);
-    });
+    // The window group's handler rebuilds the table and marks it dirty: its mark shows
+    // whether it ran by the time the write returned.
+    std::int16_t gauss[512];
+    bool dirty = false;
+    MakeWindowTable(Gaussian, gauss, dirty);
     form->RadioGroup2->SetItemIndex(3);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(form->Core->WindowDirty);
+    EXPECT_TRUE(std::equal(gauss, gauss + 512, form->Core->CoefficientImage.Window));
+    EXPECT_EQ(form->RadioGroup2->ItemIndex(), 3);
     EXPECT_TRUE(form->RadioGroup2->Button(3)->isChecked());
     EXPECT_FALSE(form->RadioGroup2->Button(1)->isChecked());
+    form->Core->WindowDirty = false;
     form->RadioGroup2->SetItemIndex(3);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(form->Core->WindowDirty);
 
     // A disabled group ignores the user.
     form->RadioGroup2->setEnabled(false);
     ClickItem(form->RadioGroup2, 0);
     EXPECT_EQ(form->RadioGroup2->ItemIndex(), 3);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(form->Core->WindowDirty);
 }
 
 std::vector<std::uint16_t> Written;
@@ -243,15 +246,15 @@ TEST_F(StartupTest, KeyboardEntersAGroupAtItsSelectionAndArrowsMoveIt) {
     EXPECT_EQ(QApplication::focusWidget(), form->RadioGroup1->Button(3));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), 3);
-    EXPECT_EQ(form->SampleRate, 10000);
+    EXPECT_EQ(form->Core->SampleRate, 10000);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
-    EXPECT_EQ(form->SampleRate, 20000);
+    EXPECT_EQ(form->Core->SampleRate, 20000);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), 2);
-    EXPECT_EQ(form->SampleRate, 5000);
+    EXPECT_EQ(form->Core->SampleRate, 5000);
 
     // On to Stop and the window group, which is entered at Hanning; back again lands on
     // the sampling group's new selection.

@@ -169,7 +169,7 @@ TEST_F(QtToolkitWindowTest, CloseDuringABoxIsCarriedOutOnceTheBoxIsDismissed) {
     EXPECT_EQ(form->RadioGroup1->ItemIndex(), 3);
     EXPECT_TRUE(shownDuringBox);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
 }
 

@@ -29,7 +29,7 @@ TEST_F(XvcTckWindowTest, AServerGrantingTooFastATckEndsTheStartWithABox) {
     EXPECT_EQ(box.panels[2],
               QStringLiteral("XVCケーブル 127.0.0.1:%1 と通信できません").arg(server.Port()));
     EXPECT_EQ(toolkit.processCount, 0);  // no run began
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
 }
 
 }  // namespace

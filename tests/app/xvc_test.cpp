@@ -85,7 +85,7 @@ TEST_F(XvcWindowTest, AnUnreachableCableEndsTheStartWithABoxNamingIt) {
         EXPECT_EQ(box.panels[2],
                   QStringLiteral("XVCケーブル 127.0.0.1:%1 と通信できません").arg(port));
         EXPECT_EQ(toolkit.processCount, 0);
-        EXPECT_FALSE(form->Running);
+        EXPECT_FALSE(form->Core->Running);
         EXPECT_FALSE(form->RadioGroup4->isEnabled());
     }
 }
@@ -107,7 +107,7 @@ TEST_F(XvcWindowTest, AServerLostDuringARunEndsItWithTheBox) {
     ASSERT_EQ(toolkit.boxes.size(), 1u);
     EXPECT_TRUE(toolkit.boxes[0].text.contains(QStringLiteral("127.0.0.1:%1").arg(server.port)));
     EXPECT_EQ(Panels()[1], QStringLiteral("2"));
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
 }
 
 // A server restarted between two runs serves a new board with empty memories: the second
@@ -143,7 +143,7 @@ TEST_F(XvcWindowTest, StopThenStartAtOnePointRunsTheSecondRunOnTheSameConnection
             form->Button2->click();
             form->Button1->click();
             innerRan = true;
-            EXPECT_FALSE(form->Running);
+            EXPECT_FALSE(form->Core->Running);
         }
         if (point == 2 * StartupPoints + 3) form->Button2->click();  // inner pass 2
     };
@@ -153,7 +153,7 @@ TEST_F(XvcWindowTest, StopThenStartAtOnePointRunsTheSecondRunOnTheSameConnection
     EXPECT_EQ(toolkit.processCount, 2 * StartupPoints + 3);
     EXPECT_EQ(Panels()[1], QStringLiteral("2"));
     EXPECT_EQ(Panels()[2], QStringLiteral("AD変換したデータをFFTしています"));
-    EXPECT_FALSE(form->Running);
+    EXPECT_FALSE(form->Core->Running);
     // One connection for both runs, closed once they have ended.
     ASSERT_TRUE(server.process->WaitForStderr("client disconnected", std::chrono::seconds(10)));
     EXPECT_EQ(Count(server.process->Stderr(), "client connected"), 1) << server.process->Stderr();

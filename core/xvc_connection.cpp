@@ -1,4 +1,4 @@
-#include "app/xvc_connection.h"
+#include "core/xvc_connection.h"
 
 XvcFailure XvcConnection::Open(const std::string& host, std::uint16_t port) {
     cable_.Close();

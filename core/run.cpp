@@ -1,36 +1,31 @@
-// Start, Stop, the input-source switch and the close request: the acquisition loop
-// and its companions. Everything runs on the user-interface thread; the loop lets
-// other handlers run only where it processes pending messages.
-#include <QString>
+// Start, Stop and the input-source switch: the acquisition loop and its companions.
+// Everything runs on the user-interface thread; the loop lets other handlers run only
+// where it processes pending messages.
 #include <charconv>
-#include <cstring>
 
-#include "app/Unit1.h"
-#include "app/toolkit.h"
-#include "app/xvc_connection.h"
 #include "board/board.h"
+#include "core/window_core.h"
+#include "core/xvc_connection.h"
 #include "dsp/testframe.h"
 #include "jtag/jtag.h"
 #include "port/port.h"
 #include "session/session.h"
-#include "texts/texts.h"
-#include "view/plot.h"
 
 namespace {
 
-QString Say(Text text) {
-    return QString::fromUtf8(Japanese(text));
+const char* Say(Text text) {
+    return Japanese(text);
 }
 
 // A text that names the XVC server's address.
-QString SayAt(Text text, const std::string& address) {
-    return QString::fromStdString(Fill(Japanese(text), address));
+std::string SayAt(Text text, const std::string& address) {
+    return Fill(Japanese(text), address);
 }
 
 }  // namespace
 
-void TForm1::Button1Click() {
-    RadioGroup4->setEnabled(false);
+void WindowCore::Button1Click() {
+    SetGroupEnabled(Group::Port, false);
     if (Running) return;
     Running = true;
     ++RunDepth;
@@ -44,30 +39,30 @@ void TForm1::Button1Click() {
     EndRun();
 }
 
-void TForm1::EndRun() {
+void WindowCore::EndRun() {
     Running = false;
-    Features->RunEnded();
+    Features.RunEnded();
     // With an XVC cable there is no printer port to choose.
-    RadioGroup4->setEnabled(!Board.UsesXvc());
+    SetGroupEnabled(Group::Port, !Board.UsesXvc());
     ClosePortDriver();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
-        close();
+        window_.Close();
     }
 }
 
-void TForm1::UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
+void WindowCore::UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
     Board.xvcHost = host;
     Board.xvcPort = port;
     XvcTrace = trace;
-    RadioGroup4->setEnabled(false);
+    SetGroupEnabled(Group::Port, false);
 }
 
-void TForm1::RunStarted() {
+void WindowCore::RunStarted() {
     if (Board.UsesXvc()) return RunOnXvcCable();
-    Board.base = PortBases[RadioGroup4->ItemIndex()];
+    Board.base = PortBases[ItemIndex(Group::Port)];
     if (OpenBoard(Board) != Opened::Yes) {
-        CurrentToolkit().ShowMessage(this, Say(Text::PortNotOpen));
+        window_.ShowMessage(Say(Text::PortNotOpen));
         return;
     }
     SetPanel(2, Say(Text::PortOpened));
@@ -75,7 +70,7 @@ void TForm1::RunStarted() {
     RunOnCable();
 }
 
-void TForm1::RunOnXvcCable() {
+void WindowCore::RunOnXvcCable() {
     const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
     if (Xvc != nullptr) {
         // A Start nested in a run (Stop and Start at one message-processing point):
@@ -101,9 +96,9 @@ void TForm1::RunOnXvcCable() {
     Xvc = &connection;
     UseCable(&connection);
     struct Restore {
-        TForm1* form;
+        WindowCore* core;
         ~Restore() {
-            form->Xvc = nullptr;
+            core->Xvc = nullptr;
             UseCable(nullptr);
         }
     } restore{this};
@@ -117,7 +112,7 @@ void TForm1::RunOnXvcCable() {
     RunOnCable();
 }
 
-bool TForm1::Reconnect() {
+bool WindowCore::Reconnect() {
     if (ConnectBoard(Board, *Xvc) != Opened::Yes) return false;
     // A new connection may reach a board that lost its memories since the last one (a
     // restarted server, a re-powered board): the next pass writes the image.
@@ -125,20 +120,20 @@ bool TForm1::Reconnect() {
     return true;
 }
 
-bool TForm1::ReconnectedAfterIdle() {
+bool WindowCore::ReconnectedAfterIdle() {
     return Xvc != nullptr && Xvc->DroppedWhileIdle() && Reconnect();
 }
 
-void TForm1::ProcessRunMessages() {
-    CurrentToolkit().ProcessMessages();
+void WindowCore::ProcessRunMessages() {
+    window_.ProcessMessages();
     if (Xvc != nullptr) Xvc->MessagesProcessed();
 }
 
-void TForm1::BoardMayHaveLostItsImage() {
+void WindowCore::BoardMayHaveLostItsImage() {
     CoefficientsLoaded = false;
 }
 
-bool TForm1::CableFailed() {
+bool WindowCore::CableFailed() {
     if (Xvc == nullptr || Xvc->Failure() == XvcFailure::None) return false;
     BoardMayHaveLostItsImage();
     Running = false;
@@ -146,13 +141,12 @@ bool TForm1::CableFailed() {
     Xvc->failureShown = true;
     const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
     SetPanel(2, SayAt(Text::XvcNoCommunication, address));
-    CurrentToolkit().MessageBox(
-        this, QString::fromStdString(XvcFailureText(Xvc->Failure(), address, Xvc->FailureText())),
-        Say(Text::ErrorCaption));
+    window_.MessageBox(XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
+                       Say(Text::ErrorCaption));
     return true;
 }
 
-void TForm1::RunOnCable() {
+void WindowCore::RunOnCable() {
     // A box or a dialog held at the last message-processing point may have outlasted
     // the server's wait for an idle client: each step runs once more on a new
     // connection when the server dropped the old one before the step reached the board.
@@ -168,7 +162,7 @@ void TForm1::RunOnCable() {
     ProcessRunMessages();
 
     if (!CoefficientsLoaded) {
-        MakeWindowTable(RadioGroup2->ItemIndex(), CoefficientImage.Window, WindowDirty);
+        MakeWindowTable(ItemIndex(Group::Window), CoefficientImage.Window, WindowDirty);
         const auto writeImage = [this] {
             BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
             return DeliverCaptures();
@@ -185,23 +179,23 @@ void TForm1::RunOnCable() {
     RadioGroup3Click();
 
     std::int64_t counterFrequency = 0;
-    if (!CurrentToolkit().QueryPerformanceFrequency(counterFrequency)) counterFrequency = -1;
+    if (!window_.QueryPerformanceFrequency(counterFrequency)) counterFrequency = -1;
     PassFrames frames;
     std::int32_t frameCounter = 0;
-    Features->RunStarting();
+    Features.RunStarting();
     while (Running) {
         if (!RunPass(frames, frameCounter, counterFrequency)) return;
     }
 }
 
-bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
-                     std::int64_t counterFrequency) {
-    Toolkit& toolkit = CurrentToolkit();
+bool WindowCore::RunPass(PassFrames& frames, std::int32_t& frameCounter,
+                         std::int64_t counterFrequency) {
     std::int64_t t0 = -1;
     std::int64_t t1 = -1;
-    toolkit.QueryPerformanceCounter(t0);
+    window_.QueryPerformanceCounter(t0);
 
-    const PassSettings settings{RadioGroup3->ItemIndex(), RadioGroup1->ItemIndex(), frameCounter};
+    const PassSettings settings{ItemIndex(Group::Source), ItemIndex(Group::SampleRate),
+                                frameCounter};
     PassOutcome outcome = RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames);
     if (outcome == PassOutcome::CableFailed && ReconnectedAfterIdle()) {
         outcome = RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames);
@@ -213,11 +207,10 @@ bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
             // A design that never reports the transform done would otherwise hold the
             // window for good; the run ends here instead. It is likely re-powered or
             // reconfigured before the next Start.
-            const QString text = Say(Text::NotDone);
             Running = false;
             BoardMayHaveLostItsImage();
-            SetPanel(2, text);
-            toolkit.MessageBox(this, text, Say(Text::ErrorCaption));
+            SetPanel(2, Say(Text::NotDone));
+            window_.MessageBox(Say(Text::NotDone), Say(Text::ErrorCaption));
             return false;
         }
         case PassOutcome::NoAnswer:
@@ -233,49 +226,40 @@ bool TForm1::RunPass(PassFrames& frames, std::int32_t& frameCounter,
             CableFailed();
             return false;
     }
-    Features->Plot(frames.resultFrame, frameCounter, t0, counterFrequency);
+    Features.Plot(frames.resultFrame, frameCounter, t0, counterFrequency);
     ++frameCounter;
-    SetPanel(1, QString::number(frameCounter));
+    SetPanel(1, std::to_string(frameCounter));
     ProcessRunMessages();
 
-    toolkit.QueryPerformanceCounter(t1);
+    window_.QueryPerformanceCounter(t1);
     const std::int64_t elapsed = t1 - t0;
     // Equal readings give no rate; the panel keeps the last one it showed.
     if (elapsed != 0) {
         const double rate = static_cast<double>(counterFrequency) / static_cast<double>(elapsed);
-        // "%f sample/sec" with a point whatever the locale: six decimals, and room for
-        // the largest double (309 digits before the point).
+        // "%f" with a point whatever the locale: six decimals, and room for the largest
+        // double (309 digits before the point).
         char text[400];
-        char* end = std::to_chars(text, text + 380, rate, std::chars_format::fixed, 6).ptr;
-        std::memcpy(end, " sample/sec", 11);
-        SetPanel(3, QString::fromLatin1(text, end + 11 - text));
+        char* end = std::to_chars(text, text + sizeof text, rate, std::chars_format::fixed, 6).ptr;
+        SetPanel(3, Fill(Say(Text::PassRate), std::string(text, end)));
     }
     return true;
 }
 
-void TForm1::Button2Click() {
+void WindowCore::Button2Click() {
     Running = false;
 }
 
-void TForm1::RadioGroup3Click() {
-    if (RadioGroup3->ItemIndex() != AdConverter) {
-        RadioGroup1->setEnabled(false);
+void WindowCore::RadioGroup3Click() {
+    if (ItemIndex(Group::Source) != AdConverter) {
+        SetGroupEnabled(Group::SampleRate, false);
         // Test waveforms are always transformed with the rectangular window; the
         // write runs RadioGroup2Click when another window was selected.
-        RadioGroup2->SetItemIndex(Rectangular);
-        RadioGroup2->setEnabled(false);
+        SelectItem(Group::Window, Rectangular);
+        SetGroupEnabled(Group::Window, false);
         SetPanel(2, Say(Text::TransformingTestWave));
     } else {
-        RadioGroup1->setEnabled(true);
-        RadioGroup2->setEnabled(true);
+        SetGroupEnabled(Group::SampleRate, true);
+        SetGroupEnabled(Group::Window, true);
         SetPanel(2, Say(Text::TransformingAd));
     }
-}
-
-void TForm1::FormCloseQuery(bool& canClose) {
-    if (Running) {
-        Running = false;
-        CurrentToolkit().Sleep(1000);
-    }
-    canClose = true;
 }

@@ -1,0 +1,143 @@
+// The window's behaviour without a toolkit: start-up, the option groups, Start with its
+// loop, Stop, the mouse read-out, the close request and the spectrum's features. It
+// owns the selections, the enabled states, the status texts and the image, and shows
+// them through a Window (core/window.h). A front end calls the handlers below for the
+// user's actions and nothing else.
+//
+// Everything runs on the user-interface thread. The loop lets other handlers run only
+// where it processes pending messages (Window::ProcessMessages); they may run nested
+// there: Stop, a Start (Stop then Start at one point), a source switch, a close request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "acquire/pass.h"
+#include "core/features.h"
+#include "core/menu.h"
+#include "core/window.h"
+#include "dsp/tables.h"
+#include "session/board_description.h"
+#include "texts/texts.h"
+#include "view/canvas.h"
+
+class XvcConnection;
+
+class WindowCore : private DetectionReporter {
+  public:
+    // The window must outlive the core. Call FormCreate once the window shows the
+    // core's first state.
+    explicit WindowCore(Window& window);
+    ~WindowCore() override;
+
+    // --- Handlers: the front end calls these for the user's actions --------------------
+    // Start-up: the tables, the axes, panel 0. The groups start at the layout's
+    // selections (10 kHz, Hanning, A/D converter, 0x378), everything enabled.
+    void FormCreate();
+    // The user (or code) selects item index of a group. When the selection moves the
+    // group's click handler runs, nested in this call; selecting the selected item runs
+    // nothing.
+    void SelectItem(Group group, int index);
+    // Start (Button1Click): runs the whole run, returning when it has ended.
+    void Button1Click();
+    // Stop (Button2Click): the run ends after its present pass.
+    void Button2Click();
+    // The mouse moved over the image to (x, y) in image pixels.
+    void Image1MouseMove(int x, int y);
+    // The mouse left the image.
+    void Image1MouseLeave();
+    // The user asks to close the window. True: close it now. False: keep it; a close
+    // granted during a run is carried out (Window::Close) when the outermost Start ends.
+    bool CloseRequest();
+    // An entry of the context menu was chosen, or its shortcut pressed.
+    void MenuChosen(Command command) { Features.Choose(command); }
+    // Every Start from here on reaches the board through the XVC cable at host:port
+    // instead of the printer port, whose group stays disabled. trace: one line per
+    // message on standard output.
+    void UseXvcCable(const std::string& host, std::uint16_t port, bool trace);
+
+    // --- What the window shows ---------------------------------------------------------
+    int ItemIndex(Group group) const { return groups_[static_cast<int>(group)].index; }
+    bool GroupEnabled(Group group) const { return groups_[static_cast<int>(group)].enabled; }
+    bool ButtonEnabled(Button button) const { return buttons_[static_cast<int>(button)]; }
+    const std::string& PanelText(int panel) const { return panels_[panel]; }
+    const std::string& Readout() const { return readout_; }
+    // The spectrum image, 600 x 550.
+    const Canvas& Image() const { return image_; }
+    Canvas& Image() { return image_; }
+    // The number of items and the item texts of a group, and its title.
+    static int ItemCount(Group group);
+    static Text ItemText(Group group, int index);
+    static Text GroupTitle(Group group);
+
+    // --- The handlers of the classic form, and their state ----------------------------
+    void FormCloseQuery(bool& canClose);
+    void RadioGroup1Click();
+    void RadioGroup2Click();
+    void RadioGroup3Click();
+    void RadioGroup4Click();
+
+    std::int32_t BitReverse[512] = {};
+    ::CoefficientImage CoefficientImage = {};
+    std::int32_t SampleRate = 10000;
+    bool Running = false;
+    bool WindowDirty = false;
+    bool CoefficientsLoaded = false;
+    // Peak hold, averaging, freeze, level label, export, recording and the waterfall.
+    SpectrumFeatures Features;
+
+    // Shows text in status panel 0..3 and keeps it.
+    void SetPanel(int panel, const std::string& text);
+    Window& View() { return window_; }
+
+  private:
+    // DetectionReporter: the detection's boxes and panel 0.
+    void ShowMessageBox(const std::string& text, const std::string& caption) override;
+    void SetBoardStatus(const std::string& text) override;
+
+    void SetGroupEnabled(Group group, bool enabled);
+    void RunClickHandler(Group group);
+    void RunStarted();
+    void RunOnXvcCable();
+    void RunOnCable();
+    // Ends the run with the box for the XVC cable that failed (once per failure). False
+    // when the cable in use is fine.
+    bool CableFailed();
+    // Connects the run's XVC cable (again) and resets the TAP; false when that failed.
+    bool Reconnect();
+    // True when the server dropped the run's connection for idleness before the step
+    // just failed reached the board, and a new connection is up to run it again.
+    bool ReconnectedAfterIdle();
+    // The run's message-processing point.
+    void ProcessRunMessages();
+    // The board may have lost its memories, or the image may not have reached it: the
+    // next Start that passes the detection writes it as the program's first Start does.
+    // The printer port cannot see another tool reload the FPGA between two runs.
+    void BoardMayHaveLostItsImage();
+    bool RunPass(PassFrames& frames, std::int32_t& frameCounter, std::int64_t counterFrequency);
+    void EndRun();
+
+    Window& window_;
+    Canvas image_;
+    struct GroupState {
+        int index;
+        bool enabled = true;
+    };
+    GroupState groups_[GroupCount] = {{3}, {1}, {0}, {0}};
+    bool buttons_[2] = {true, true};
+    std::string panels_[4];
+    std::string readout_;
+
+    // Start handlers running, the outermost included (a Start dispatched while a run
+    // processes messages after Stop runs nested in it).
+    int RunDepth = 0;
+    bool ClosePending = false;
+
+    // The board each Start opens: the printer port at the group's base, or the XVC
+    // cable chosen on the command line.
+    BoardDescription Board;
+    bool XvcTrace = false;
+    // The XVC connection of the outermost run in progress; a nested run borrows it.
+    XvcConnection* Xvc = nullptr;
+};
