@@ -5,10 +5,12 @@
 #   xvfb-run -a -s "-screen 0 1024x768x24" docs/make-windows-screenshot.sh [build folder]
 set -euo pipefail
 build=${1:-build-win64}
-prefix=$(realpath "$build/wineprefix")
+# The window tests' prefix, its server started anew on this display.
+prefix=$(realpath "$build/wineprefix-window")
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 LAMERO_WINE_DISPLAY=$DISPLAY scripts/wine-run "$prefix" "$build/bin/lamero.exe" --simulate &
 program=$!
-trap 'kill $program 2>/dev/null || true' EXIT
+trap 'kill $program 2>/dev/null; WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 wid=
 for _ in $(seq 120); do
   wid=$(xdotool search --name 'Version1.1' 2>/dev/null | head -1 || true)

@@ -89,7 +89,10 @@ bool PerformanceCounter(std::int64_t& count) {
     return true;
 }
 
-std::string SaveFileName(HWND owner, const std::string& caption, const std::string& filter) {
+namespace {
+
+std::string FileDialog(bool save, HWND owner, const std::string& caption,
+                       const std::string& filter) {
     // "CSV (*.csv)" -> "CSV (*.csv)\0*.csv\0\0", default extension "csv".
     std::string pattern;
     if (const auto open = filter.find('('), close = filter.find(')');
@@ -113,9 +116,20 @@ std::string SaveFileName(HWND owner, const std::string& caption, const std::stri
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrTitle = title.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&dialog)) return {};
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return {};
     return Narrow(path);
+}
+
+}  // namespace
+
+std::string SaveFileName(HWND owner, const std::string& caption, const std::string& filter) {
+    return FileDialog(true, owner, caption, filter);
+}
+
+std::string OpenFileName(HWND owner, const std::string& caption, const std::string& filter) {
+    return FileDialog(false, owner, caption, filter);
 }
 
 bool CopyPixelsToClipboard(HWND owner, const std::uint32_t* pixels, int width, int height) {

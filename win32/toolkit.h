@@ -31,6 +31,8 @@ bool PerformanceCounter(std::int64_t& count);
 // The save dialog: the chosen path (UTF-8), or empty when cancelled. filter is one
 // dialog filter such as "CSV (*.csv)"; its first pattern's extension is the default.
 std::string SaveFileName(HWND owner, const std::string& caption, const std::string& filter);
+// The open dialog, alike.
+std::string OpenFileName(HWND owner, const std::string& caption, const std::string& filter);
 // The pixels (width x height, 0xFFRRGGBB rows top first) onto the clipboard as a
 // device-independent bitmap; false when the clipboard could not be had.
 bool CopyPixelsToClipboard(HWND owner, const std::uint32_t* pixels, int width, int height);

@@ -141,6 +141,12 @@ void MainWindow::RepaintImage() {
     UpdateWindow(image);
 }
 
+void MainWindow::RepaintImage(const RECT& r) {
+    HWND image = Control(IdImage1);
+    InvalidateRect(image, &r, FALSE);
+    UpdateWindow(image);
+}
+
 void MainWindow::SetPanelText(int panel, const std::string& text) {
     SendMessageW(Control(IdStatusBar1), SB_SETTEXTW, static_cast<WPARAM>(panel),
                  reinterpret_cast<LPARAM>(Widen(text).c_str()));
@@ -186,9 +192,12 @@ void MainWindow::EnableControl(int id, bool enabled) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
-    if (code != BN_CLICKED) {
+    // Menu entries and their shortcuts: identifiers above the controls'.
+    if (id >= 1000) {
+        events_.MenuCommand(id);
         return;
     }
+    if (code != BN_CLICKED) return;
     if (id == IdButton1 || id == IdButton2) {
         events_.ButtonClicked(id);
         return;
@@ -199,7 +208,6 @@ void MainWindow::OnCommand(int id, int code) {
         if (SetRadioIndex(group, id - group - 1)) events_.RadioGroupClicked(group);
         return;
     }
-    events_.MenuCommand(id);
 }
 
 LRESULT CALLBACK MainWindow::FrameProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -269,10 +277,17 @@ LRESULT CALLBACK MainWindow::ImageProc(HWND window, UINT message, WPARAM w, LPAR
         }
         case WM_ERASEBKGND:
             return 1;
-        case WM_MOUSEMOVE:
+        case WM_MOUSEMOVE: {
+            // Asks for the WM_MOUSELEAVE that ends the read-out.
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+            TrackMouseEvent(&track);
             if (self != nullptr)
                 self->events_.ImageMouseMove(static_cast<short>(LOWORD(l)),
                                              static_cast<short>(HIWORD(l)));
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            if (self != nullptr) self->events_.ImageMouseLeave();
             return 0;
         default:
             return DefWindowProcW(window, message, w, l);

@@ -16,6 +16,7 @@ class FormEvents {
     // The user selected another item; RadioIndex already gives it.
     virtual void RadioGroupClicked(int id) = 0;
     virtual void ImageMouseMove(int x, int y) = 0;
+    virtual void ImageMouseLeave() = 0;
     // Right button on the image, at screen coordinates (keyboard: x and y are -1).
     virtual void ImageContextMenu(int screenX, int screenY) = 0;
     virtual void MenuCommand(int command) = 0;
@@ -39,8 +40,9 @@ class MainWindow {
     // The image shows these 600 x 550 pixels (0xFFRRGGBB, row by row); they must live
     // as long as the window.
     void SetImagePixels(const std::uint32_t* pixels) { pixels_ = pixels; }
-    // Paints the image from its pixels now.
+    // Paints the image from its pixels now, all of it or the part r (image pixels).
     void RepaintImage();
+    void RepaintImage(const RECT& r);
 
     void SetPanelText(int panel, const std::string& text);
     std::string PanelText(int panel) const;
