@@ -211,6 +211,95 @@ TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
     EXPECT_EQ(program.WaitForExit(30), 0u);
 }
 
+// Polls until the panel shows what pred accepts, within seconds; the last text read.
+template <typename Pred>
+std::wstring WaitForPanel(const Program& program, HWND bar, int panel, Pred pred, int seconds) {
+    std::wstring text;
+    for (int i = 0; i < seconds * 10; ++i) {
+        text = PanelText(program, bar, panel);
+        if (pred(text)) break;
+        Sleep(100);
+    }
+    return text;
+}
+
+TEST(WindowTest, ARunOnTheSineSourceCountsFramesUntilStopAndTheWindowCloses) {
+    Program program(L"--simulate");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
+
+    // A test waveform as the source: the rate and window groups go grey.
+    PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && IsWindowEnabled(FindChild(frame, L"Button", L"1kHz")); ++i)
+        Sleep(100);
+    for (const wchar_t* item : {L"1kHz", L"100kHz", L"方形窓", L"ガウス窓"})
+        EXPECT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", item))) << item;
+    EXPECT_TRUE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
+
+    // Start runs the whole loop inside its handler: posted, not sent.
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    EXPECT_EQ(WaitForPanel(
+                  program, bar, 0,
+                  [](const std::wstring& t) { return t.find(L"見つかりました") != t.npos; }, 30),
+              L"Spartan3とXCFが見つかりました");
+    const auto count = [&] { return _wtoi(PanelText(program, bar, 1).c_str()); };
+    const std::wstring first = WaitForPanel(
+        program, bar, 1, [](const std::wstring& t) { return !t.empty(); }, 30);
+    const int before = _wtoi(first.c_str());
+    int after = before;
+    for (int i = 0; i < 100 && after <= before; ++i) {
+        Sleep(100);
+        after = count();
+    }
+    EXPECT_GT(after, before) << "the frame counter stands";
+    // The port group is grey for the whole run.
+    EXPECT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
+
+    PostMessageW(FindChild(frame, L"Button", L"Stop"), BM_CLICK, 0, 0);
+    HWND port = FindChild(frame, L"Button", L"0x378");
+    for (int i = 0; i < 100 && !IsWindowEnabled(port); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowEnabled(port)) << "the run did not end";
+    const int stopped = count();
+    Sleep(500);
+    EXPECT_EQ(count(), stopped);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
+// A blank FPGA: Start shows the box, owned by the window, with the application's title.
+TEST(WindowTest, ABlankFpgaShowsItsBox) {
+    Program program(L"--simulate=blank");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    for (int i = 0; i < 300 && box == nullptr; ++i) {
+        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == program.Id() && w != frame && IsWindowVisible(w) && ClassOf(w) == L"#32770")
+                box = w;
+        }
+        if (box == nullptr) Sleep(100);
+    }
+    ASSERT_NE(box, nullptr) << "no box";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
+    std::wstring text;
+    for (HWND child : Children(box))
+        if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0) text += TextOf(child);
+    EXPECT_EQ(text, L"FPGAのコンフィギュレーションを行ってください");
+    EXPECT_EQ(TextOf(box), L"FPGAがブランクです");
+    // Dismissed, the run ends and the window closes.
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Sleep(500);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
