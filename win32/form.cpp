@@ -90,9 +90,10 @@ Win32Form::~Win32Form() {
     if (menu_ != nullptr) DestroyMenu(menu_);
 }
 
+// FormCreate before the window is on screen: the first look has the axes and panel 0.
 void Win32Form::Show(int showCommand) {
-    window_.Show(showCommand);
     Guarded([&] { core_->FormCreate(); });
+    window_.Show(showCommand);
 }
 
 template <typename Handler>

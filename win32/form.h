@@ -21,7 +21,7 @@ class Win32Form final : public Window, private FormEvents {
 
     WindowCore& Core() { return *core_; }
     HWND Handle() const { return window_.Handle(); }
-    // Shows the window and runs FormCreate.
+    // Runs FormCreate and shows the window.
     void Show(int showCommand);
 
     // Window
