@@ -195,7 +195,7 @@ void Win32Form::MessageBox(const std::string& text, const std::string& caption) 
 
 bool Win32Form::AskYesNo(const std::string& text, const std::string& caption) {
     return ::MessageBoxW(window_.Handle(), Widen(text).c_str(), Widen(caption).c_str(),
-                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+                         MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void Win32Form::ProcessMessages() {

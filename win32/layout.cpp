@@ -2,28 +2,30 @@
 
 #include <stdexcept>
 
+#include "core/window_core.h"
+
 namespace {
 
-constexpr const char* Rates[] = {"1kHz", "2kHz", "5kHz", "10kHz", "20kHz", "50kHz", "100kHz"};
-constexpr const char* Windows[] = {"方形窓", "ハニング窓", "ハミング窓", "ガウス窓"};
-constexpr const char* Sources[] = {"AD変換値", "正弦波", "PWM",   "三角波",
-                                   "AM変調",   "FM変調", "ノイズ"};
-constexpr const char* Ports[] = {"0x378", "0x278", "0x3BC"};
+constexpr Text None = Text::ConnectBoard;  // with hasCaption false: no caption
 
 constexpr ControlLayout Controls[] = {
-    {IdButton1, "Button1", ControlKind::Button, 616, 152, 57, 25, "Start", {}, -1},
-    {IdRadioGroup1, "RadioGroup1", ControlKind::RadioGroup, 616, 8, 129, 137, "サンプリング周波数",
-     Rates, 3},
-    {IdStaticText1, "StaticText1", ControlKind::StaticText, 616, 520, 129, 36, "", {}, -1},
-    {IdButton2, "Button2", ControlKind::Button, 680, 152, 57, 25, "Stop", {}, -1},
-    {IdRadioGroup2, "RadioGroup2", ControlKind::RadioGroup, 616, 184, 129, 81, "窓関数", Windows,
-     1},
-    {IdRadioGroup3, "RadioGroup3", ControlKind::RadioGroup, 616, 272, 129, 169, "変換対象", Sources,
-     0},
-    {IdRadioGroup4, "RadioGroup4", ControlKind::RadioGroup, 616, 448, 129, 65, "プリンタポート",
-     Ports, 0},
-    {IdImage1, "Image1", ControlKind::Image, 8, 8, 600, 550, "", {}, -1},
-    {IdStatusBar1, "StatusBar1", ControlKind::StatusBar, 0, 571, 755, 19, "", {}, -1},
+    {IdButton1, "Button1", ControlKind::Button, 616, 152, 57, 25, true, Text::StartButton,
+     Group::SampleRate},
+    {IdRadioGroup1, "RadioGroup1", ControlKind::RadioGroup, 616, 8, 129, 137, false, None,
+     Group::SampleRate},
+    {IdStaticText1, "StaticText1", ControlKind::StaticText, 616, 520, 129, 36, false, None,
+     Group::SampleRate},
+    {IdButton2, "Button2", ControlKind::Button, 680, 152, 57, 25, true, Text::StopButton,
+     Group::SampleRate},
+    {IdRadioGroup2, "RadioGroup2", ControlKind::RadioGroup, 616, 184, 129, 81, false, None,
+     Group::Window},
+    {IdRadioGroup3, "RadioGroup3", ControlKind::RadioGroup, 616, 272, 129, 169, false, None,
+     Group::Source},
+    {IdRadioGroup4, "RadioGroup4", ControlKind::RadioGroup, 616, 448, 129, 65, false, None,
+     Group::Port},
+    {IdImage1, "Image1", ControlKind::Image, 8, 8, 600, 550, false, None, Group::SampleRate},
+    {IdStatusBar1, "StatusBar1", ControlKind::StatusBar, 0, 571, 755, 19, false, None,
+     Group::SampleRate},
 };
 
 }  // namespace
@@ -38,11 +40,21 @@ const ControlLayout& ControlOf(int id) {
     throw std::out_of_range("no control with this id");
 }
 
+int ItemCount(const ControlLayout& group) {
+    return group.kind == ControlKind::RadioGroup ? WindowCore::ItemCount(group.group) : 0;
+}
+
+std::string CaptionOf(const ControlLayout& control) {
+    if (control.kind == ControlKind::RadioGroup)
+        return Japanese(WindowCore::GroupTitle(control.group));
+    return control.hasCaption ? Japanese(control.caption) : "";
+}
+
 // The caption line (the font's 12-pixel cell and its frame line) takes the top 14 pixels;
 // the frame's bottom edge 4 more.
 ItemRect RadioItemRect(const ControlLayout& group, int item) {
     constexpr int Caption = 14, Bottom = 4, Indent = 8;
-    const int count = static_cast<int>(group.items.size());
+    const int count = ItemCount(group);
     const int room = group.height - Caption - Bottom;
     const int top = group.top + Caption + room * item / count;
     const int next = group.top + Caption + room * (item + 1) / count;

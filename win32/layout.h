@@ -1,10 +1,15 @@
 // The main window's layout, in client pixels at 96 dots per inch: every control with its
-// place, caption and items, listed in tab order (Win32 walks the tab order in the order
-// the controls are made). The UI test compares the running window with this table.
+// place, listed in tab order (texts and items come from the texts table and the core) (Win32 walks
+// the tab order in the order the controls are made). The UI test compares the running window with
+// this table.
 #pragma once
 
 #include <array>
 #include <span>
+#include <string>
+
+#include "core/window.h"
+#include "texts/texts.h"
 
 enum class ControlKind { Button, RadioGroup, StaticText, Image, StatusBar };
 
@@ -13,10 +18,15 @@ struct ControlLayout {
     const char* name;
     ControlKind kind;
     int left, top, width, height;
-    const char* caption;                 // UTF-8
-    std::span<const char* const> items;  // radio groups: one column, in this order
-    int itemIndex;                       // radio groups: the item selected at start
+    bool hasCaption;
+    Text caption;
+    Group group;  // radio groups: which; their items in one column, in the core's order
 };
+
+// A radio group's number of items.
+int ItemCount(const ControlLayout& group);
+// A control's caption, UTF-8 ("" for none).
+std::string CaptionOf(const ControlLayout& control);
 
 // Control identifiers; a radio group's items follow it (id + 1 + item).
 enum ControlId {
@@ -33,9 +43,6 @@ enum ControlId {
 
 inline constexpr int ClientWidth = 755;
 inline constexpr int ClientHeight = 590;
-inline constexpr const char* FormCaption = "ラメロ制御プログラム Version1.1";
-// The caption of message and error boxes.
-inline constexpr const char* ApplicationTitle = "ラメロ制御プログラム";
 // Every control's face; StaticText1 shows it larger.
 inline constexpr const wchar_t* FontFace = L"ＭＳ Ｐゴシック";
 inline constexpr int FontHeight = -12;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "win32/layout.h"
+#include "texts/texts.h"
 #include "win32/wide.h"
 
 namespace {
@@ -29,7 +29,7 @@ void ShowMessageBox(HWND owner, const std::string& text, const std::string& capt
 }
 
 void ShowMessage(HWND owner, const std::string& text) {
-    ShowMessageBox(owner, text, ApplicationTitle);
+    ShowMessageBox(owner, text, Japanese(Text::ApplicationTitle));
 }
 
 std::string ExceptionBoxText(const std::string& message) {
@@ -39,8 +39,8 @@ std::string ExceptionBoxText(const std::string& message) {
 
 // The error box of the classic toolkit: a stop sign, the application title as caption.
 void ShowExceptionBox(HWND owner, const std::string& message) {
-    MessageBoxW(owner, Widen(ExceptionBoxText(message)).c_str(), Widen(ApplicationTitle).c_str(),
-                MB_OK | MB_ICONSTOP);
+    MessageBoxW(owner, Widen(ExceptionBoxText(message)).c_str(),
+                Widen(Japanese(Text::ApplicationTitle)).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void SetMessageTarget(HWND frame, HACCEL accelerators) {

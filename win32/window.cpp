@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "core/window_core.h"
+#include "texts/texts.h"
 #include "win32/layout.h"
 #include "win32/wide.h"
 
@@ -16,8 +18,7 @@ constexpr int ImageWidth = 600, ImageHeight = 550;
 // A radio group's items have identifiers group + 1 + item.
 int GroupOfItem(int id) {
     for (const ControlLayout& c : Layout())
-        if (c.kind == ControlKind::RadioGroup && id > c.id &&
-            id <= c.id + static_cast<int>(c.items.size()))
+        if (c.kind == ControlKind::RadioGroup && id > c.id && id <= c.id + ItemCount(c))
             return c.id;
     return 0;
 }
@@ -60,9 +61,9 @@ MainWindow::MainWindow(HINSTANCE instance, FormEvents& events)
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     RECT r{0, 0, ClientWidth, ClientHeight};
     AdjustWindowRectEx(&r, style, FALSE, 0);
-    frame_ = CreateWindowExW(0, FrameClass, Widen(FormCaption).c_str(), style, CW_USEDEFAULT,
-                             CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                             instance_, this);
+    frame_ = CreateWindowExW(0, FrameClass, Widen(Japanese(Text::WindowTitle)).c_str(), style,
+                             CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
+                             nullptr, nullptr, instance_, this);
     if (frame_ == nullptr) return;
     CreateControls();
 }
@@ -95,23 +96,25 @@ void MainWindow::CreateControls() {
     for (const ControlLayout& c : Layout()) {
         switch (c.kind) {
             case ControlKind::Button:
-                make(L"BUTTON", c.caption, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, c.left, c.top,
+                make(L"BUTTON", CaptionOf(c), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, c.left, c.top,
                      c.width, c.height, c.id);
                 break;
             case ControlKind::RadioGroup: {
-                make(L"BUTTON", c.caption, BS_GROUPBOX | WS_GROUP, c.left, c.top, c.width, c.height,
-                     c.id);
-                for (int i = 0; i < static_cast<int>(c.items.size()); ++i) {
+                make(L"BUTTON", CaptionOf(c), BS_GROUPBOX | WS_GROUP, c.left, c.top, c.width,
+                     c.height, c.id);
+                for (int i = 0; i < ItemCount(c); ++i) {
                     const ItemRect r = RadioItemRect(c, i);
-                    make(L"BUTTON", c.items[i], BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0),
-                         r.left, r.top, r.width, r.height, c.id + 1 + i);
+                    make(L"BUTTON", Japanese(WindowCore::ItemText(c.group, i)),
+                         BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0), r.left, r.top, r.width,
+                         r.height, c.id + 1 + i);
                 }
-                SetRadioIndex(c.id, c.itemIndex);
+                SetRadioIndex(c.id, -1);  // the form shows the core's selection
                 break;
             }
             case ControlKind::StaticText: {
-                HWND text = make(L"STATIC", c.caption, SS_LEFT | SS_NOPREFIX | SS_SUNKEN | WS_GROUP,
-                                 c.left, c.top, c.width, c.height, c.id);
+                HWND text =
+                    make(L"STATIC", CaptionOf(c), SS_LEFT | SS_NOPREFIX | SS_SUNKEN | WS_GROUP,
+                         c.left, c.top, c.width, c.height, c.id);
                 SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(readoutFont_), FALSE);
                 break;
             }
@@ -172,7 +175,7 @@ int MainWindow::RadioIndex(int group) const {
 bool MainWindow::SetRadioIndex(int group, int index) {
     if (radioIndex_[group / 100] == index) return false;
     radioIndex_[group / 100] = index;
-    const int count = static_cast<int>(ControlOf(group).items.size());
+    const int count = ItemCount(ControlOf(group));
     for (int i = 0; i < count; ++i) {
         HWND item = Control(group + 1 + i);
         SendMessageW(item, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -187,8 +190,7 @@ bool MainWindow::SetRadioIndex(int group, int index) {
 void MainWindow::EnableControl(int id, bool enabled) {
     EnableWindow(Control(id), enabled);
     const ControlLayout& c = ControlOf(id);
-    for (int i = 0; i < static_cast<int>(c.items.size()); ++i)
-        EnableWindow(Control(id + 1 + i), enabled);
+    for (int i = 0; i < ItemCount(c); ++i) EnableWindow(Control(id + 1 + i), enabled);
 }
 
 void MainWindow::OnCommand(int id, int code) {
