@@ -1,0 +1,313 @@
+// lamero.exe driven from outside as a user's tools see it: the window found by its
+// caption, every control's text, place and size, the tab order, and the status bar read
+// across the process boundary. The program's path is the first argument.
+#include <windows.h>
+// After windows.h, whose types it needs.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ProgramPath;
+
+struct Expected {
+    const wchar_t* cls;
+    const wchar_t* text;
+    int left, top, width, height;
+};
+
+// The layout as designed: client pixels at 96 dots per inch.
+const Expected Controls[] = {
+    {L"Button", L"Start", 616, 152, 57, 25},
+    {L"Button", L"Stop", 680, 152, 57, 25},
+    {L"Button", L"サンプリング周波数", 616, 8, 129, 137},
+    {L"Button", L"窓関数", 616, 184, 129, 81},
+    {L"Button", L"変換対象", 616, 272, 129, 169},
+    {L"Button", L"プリンタポート", 616, 448, 129, 65},
+    {L"Static", L"", 616, 520, 129, 36},
+    {L"msctls_statusbar32", L"", 0, 571, 755, 19},
+};
+
+struct Group {
+    const wchar_t* caption;
+    std::vector<const wchar_t*> items;
+    int selected;
+};
+const Group Groups[] = {
+    {L"サンプリング周波数",
+     {L"1kHz", L"2kHz", L"5kHz", L"10kHz", L"20kHz", L"50kHz", L"100kHz"},
+     3},
+    {L"窓関数", {L"方形窓", L"ハニング窓", L"ハミング窓", L"ガウス窓"}, 1},
+    {L"変換対象", {L"AD変換値", L"正弦波", L"PWM", L"三角波", L"AM変調", L"FM変調", L"ノイズ"}, 0},
+    {L"プリンタポート", {L"0x378", L"0x278", L"0x3BC"}, 0},
+};
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+RECT ClientRectOf(HWND frame, HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::vector<HWND> Children(HWND frame) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+HWND FindChild(HWND frame, const wchar_t* cls, const wchar_t* text) {
+    for (HWND child : Children(frame))
+        if (_wcsicmp(ClassOf(child).c_str(), cls) == 0 && TextOf(child) == text) return child;
+    return nullptr;
+}
+
+// A program under test, ended when the fixture goes.
+class Program {
+  public:
+    explicit Program(const std::wstring& arguments) {
+        std::wstring line = L"\"" + ProgramPath + L"\" " + arguments;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &info_) != 0;
+    }
+    ~Program() {
+        if (!started_) return;
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info_.hProcess, 99);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+    bool Started() const { return started_; }
+    HANDLE Process() const { return info_.hProcess; }
+    DWORD Id() const { return info_.dwProcessId; }
+
+    // A top-level window of this process whose caption is caption, within seconds.
+    HWND WaitForWindow(const wchar_t* caption, int seconds = 60) const {
+        for (int i = 0; i < seconds * 10; ++i) {
+            for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == info_.dwProcessId && IsWindowVisible(w) && TextOf(w) == caption)
+                    return w;
+            }
+            if (WaitForSingleObject(info_.hProcess, 100) != WAIT_TIMEOUT) return nullptr;
+        }
+        return nullptr;
+    }
+    // The exit code, or STILL_ACTIVE when it has not ended within seconds.
+    DWORD WaitForExit(int seconds) const {
+        WaitForSingleObject(info_.hProcess, static_cast<DWORD>(seconds) * 1000);
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(info_.hProcess, &code);
+        return code;
+    }
+
+  private:
+    bool started_ = false;
+    PROCESS_INFORMATION info_{};
+};
+
+// A status panel's text, read through a buffer in the program's own memory: the bar
+// writes the text into the address it is given, in its process.
+std::wstring PanelText(const Program& program, HWND bar, int panel) {
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, program.Id());
+    if (process == nullptr) return L"<OpenProcess failed>";
+    constexpr SIZE_T Size = 512 * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(process, nullptr, Size, MEM_COMMIT, PAGE_READWRITE);
+    std::wstring text(512, L'\0');
+    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote));
+    SIZE_T read = 0;
+    ReadProcessMemory(process, remote, text.data(), Size, &read);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    text.resize(wcsnlen(text.c_str(), 511));
+    return text;
+}
+
+constexpr const wchar_t* Caption = L"ラメロ制御プログラム Version1.1";
+
+TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
+    Program program(L"--simulate");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr) << "no window captioned as the program";
+
+    RECT client;
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.right, 755);
+    EXPECT_EQ(client.bottom, 590);
+    // Fixed size: no sizing frame.
+    EXPECT_EQ(GetWindowLongW(frame, GWL_STYLE) & WS_THICKFRAME, 0);
+
+    for (const Expected& e : Controls) {
+        SCOPED_TRACE(testing::Message() << "control " << static_cast<int>(&e - Controls));
+        HWND child = FindChild(frame, e.cls, e.text);
+        ASSERT_NE(child, nullptr);
+        const RECT r = ClientRectOf(frame, child);
+        EXPECT_EQ(r.left, e.left);
+        EXPECT_EQ(r.top, e.top);
+        EXPECT_EQ(r.right - r.left, e.width);
+        EXPECT_EQ(r.bottom - r.top, e.height);
+        EXPECT_TRUE(IsWindowEnabled(child));
+    }
+
+    // Each group's items in one column inside its frame, in order, one selected.
+    for (const Group& g : Groups) {
+        SCOPED_TRACE(testing::Message() << "group " << static_cast<int>(&g - Groups));
+        const RECT box = ClientRectOf(frame, FindChild(frame, L"Button", g.caption));
+        int previousBottom = box.top;
+        for (std::size_t i = 0; i < g.items.size(); ++i) {
+            HWND item = FindChild(frame, L"Button", g.items[i]);
+            ASSERT_NE(item, nullptr);
+            const RECT r = ClientRectOf(frame, item);
+            EXPECT_GT(r.left, box.left);
+            EXPECT_LT(r.right, box.right);
+            EXPECT_GE(r.top, previousBottom);
+            EXPECT_LT(r.bottom, box.bottom);
+            EXPECT_GE(r.bottom - r.top, 12) << "an item lower than its text";
+            previousBottom = r.bottom;
+            EXPECT_EQ(SendMessageW(item, BM_GETCHECK, 0, 0),
+                      static_cast<int>(i) == g.selected ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+
+    // Tab goes Start, the rate group, Stop, the window group, the source group, the port
+    // group, and round to Start; a group is entered at its selected item.
+    HWND start = FindChild(frame, L"Button", L"Start");
+    const wchar_t* order[] = {L"10kHz", L"Stop", L"ハニング窓", L"AD変換値", L"0x378", L"Start"};
+    HWND at = start;
+    for (const wchar_t* next : order) {
+        at = GetNextDlgTabItem(frame, at, FALSE);
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(TextOf(at), next);
+    }
+
+    HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(SendMessageW(bar, SB_GETPARTS, 0, 0), 4);
+    EXPECT_EQ(PanelText(program, bar, 0), L"FPGA基板を接続してください");
+    for (int panel = 1; panel < 4; ++panel) EXPECT_EQ(PanelText(program, bar, panel), L"");
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
+// Polls until the panel shows what pred accepts, within seconds; the last text read.
+template <typename Pred>
+std::wstring WaitForPanel(const Program& program, HWND bar, int panel, Pred pred, int seconds) {
+    std::wstring text;
+    for (int i = 0; i < seconds * 10; ++i) {
+        text = PanelText(program, bar, panel);
+        if (pred(text)) break;
+        Sleep(100);
+    }
+    return text;
+}
+
+TEST(WindowTest, ARunOnTheSineSourceCountsFramesUntilStopAndTheWindowCloses) {
+    Program program(L"--simulate");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
+
+    // A test waveform as the source: the rate and window groups go grey.
+    PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && IsWindowEnabled(FindChild(frame, L"Button", L"1kHz")); ++i)
+        Sleep(100);
+    for (const wchar_t* item : {L"1kHz", L"100kHz", L"方形窓", L"ガウス窓"})
+        EXPECT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", item))) << item;
+    EXPECT_TRUE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
+
+    // Start runs the whole loop inside its handler: posted, not sent.
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    EXPECT_EQ(WaitForPanel(
+                  program, bar, 0,
+                  [](const std::wstring& t) { return t.find(L"見つかりました") != t.npos; }, 30),
+              L"Spartan3とXCFが見つかりました");
+    const auto count = [&] { return _wtoi(PanelText(program, bar, 1).c_str()); };
+    const std::wstring first = WaitForPanel(
+        program, bar, 1, [](const std::wstring& t) { return !t.empty(); }, 30);
+    const int before = _wtoi(first.c_str());
+    int after = before;
+    for (int i = 0; i < 100 && after <= before; ++i) {
+        Sleep(100);
+        after = count();
+    }
+    EXPECT_GT(after, before) << "the frame counter stands";
+    // The port group is grey for the whole run.
+    EXPECT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
+
+    PostMessageW(FindChild(frame, L"Button", L"Stop"), BM_CLICK, 0, 0);
+    HWND port = FindChild(frame, L"Button", L"0x378");
+    for (int i = 0; i < 100 && !IsWindowEnabled(port); ++i) Sleep(100);
+    EXPECT_TRUE(IsWindowEnabled(port)) << "the run did not end";
+    const int stopped = count();
+    Sleep(500);
+    EXPECT_EQ(count(), stopped);
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
+// A blank FPGA: Start shows the box, owned by the window, with the application's title.
+TEST(WindowTest, ABlankFpgaShowsItsBox) {
+    Program program(L"--simulate=blank");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    for (int i = 0; i < 300 && box == nullptr; ++i) {
+        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == program.Id() && w != frame && IsWindowVisible(w) && ClassOf(w) == L"#32770")
+                box = w;
+        }
+        if (box == nullptr) Sleep(100);
+    }
+    ASSERT_NE(box, nullptr) << "no box";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
+    std::wstring text;
+    for (HWND child : Children(box))
+        if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0) text += TextOf(child);
+    EXPECT_EQ(text, L"FPGAのコンフィギュレーションを行ってください");
+    EXPECT_EQ(TextOf(box), L"FPGAがブランクです");
+    // Dismissed, the run ends and the window closes.
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Sleep(500);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        fputs("usage: window_tests LAMERO.EXE [gtest options]\n", stderr);
+        return 2;
+    }
+    ProgramPath = argv[1];
+    return RUN_ALL_TESTS();
+}
