@@ -44,23 +44,25 @@ void ParallelGoIdle();
 // Every clock outside Shift-xR writes TMS, then pulses TCK. In Shift-xR TMS is written
 // only for the last bit, and TDO is sampled with TCK low, after TDI is set and before the
 // rising edge that shifts the bit.
+void MoveClock(bool tms) {
+    SetTms(tms ? 1 : 0);
+    Pulse();
+}
+
+void BitClock(const std::uint8_t* bits, std::uint8_t* captured, int i, bool last) {
+    if (last) SetTms(1);
+    SetTdi(bits[i]);
+    captured[i] = static_cast<std::uint8_t>(ReadTdo());
+    Pulse();
+}
+
 void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count) {
     // No bits to shift: Shift-xR could not be left on a last bit, so no TAP movement.
     if (count <= 0) return;
     if (!TapIdle) ParallelGoIdle();
     TapIdle = false;
-    WalkTapScan(
-        instruction, count,
-        [](bool tms) {
-            SetTms(tms ? 1 : 0);
-            Pulse();
-        },
-        [bits, captured](int i, bool last) {
-            if (last) SetTms(1);
-            SetTdi(bits[i]);
-            captured[i] = static_cast<std::uint8_t>(ReadTdo());
-            Pulse();
-        });
+    WalkTapScan(instruction, count, MoveClock,
+                [bits, captured](int i, bool last) { BitClock(bits, captured, i, last); });
     TapIdle = true;
 }
 
@@ -73,18 +75,8 @@ void ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, boo
         if (!TapIdle) ParallelGoIdle();
         TapIdle = false;
     }
-    WalkTapScanPart(
-        false, count, enter, leave,
-        [](bool tms) {
-            SetTms(tms ? 1 : 0);
-            Pulse();
-        },
-        [bits, captured](int i, bool last) {
-            if (last) SetTms(1);
-            SetTdi(bits[i]);
-            captured[i] = static_cast<std::uint8_t>(ReadTdo());
-            Pulse();
-        });
+    WalkTapScanPart(false, count, enter, leave, MoveClock,
+                    [bits, captured](int i, bool last) { BitClock(bits, captured, i, last); });
     if (leave) TapIdle = true;
 }
 
