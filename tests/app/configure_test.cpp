@@ -9,6 +9,7 @@
 
 #include "app_fixture.h"
 #include "testbit/bit_file.h"
+#include "tests/simboard/running_server.h"
 
 namespace {
 
@@ -69,6 +70,27 @@ TEST_F(ConfigureWindowTest, BlankBoardOfferedConfiguredThenStartRunsFrames) {
     EXPECT_EQ(toolkit.boxes.size(), 4u);
     EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("3"));
     EXPECT_EQ(spy::Seen.coefWrites, 2);
+    EXPECT_EQ(Shown(), Transformed(Sine, 2));
+}
+
+// Over the XVC cable of the command line: the configuration has a connection of its own,
+// closed before the next Start opens its own.
+TEST_F(ConfigureWindowTest, BlankBoardOnTheXvcCableIsConfiguredAndRuns) {
+    auto server = simboard_test::StartServer({"--xvc", "--port", "0", "--model", "blank"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    form->UseXvcCable("127.0.0.1", server.port, false);
+    ClickItem(form->RadioGroup3, Sine);
+    toolkit.openFileName = QString::fromStdString(path.string());
+    toolkit.yesNoAnswers = {true, false};
+    form->Button1->click();
+    ASSERT_EQ(toolkit.boxes.size(), 4u) << toolkit.boxes.back().text.toStdString();
+    EXPECT_EQ(toolkit.boxes[3].text, T(Text::ConfigFpgaDone));
+    EXPECT_EQ(form->StatusBar1->PanelText(0), T(Text::XcfFound));
+    EXPECT_FALSE(form->RadioGroup4->isEnabled());
+
+    RunPasses(3);
+    EXPECT_EQ(toolkit.boxes.size(), 4u);
+    EXPECT_EQ(form->StatusBar1->PanelText(1), QStringLiteral("3"));
     EXPECT_EQ(Shown(), Transformed(Sine, 2));
 }
 
