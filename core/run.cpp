@@ -25,6 +25,8 @@ std::string SayAt(Text text, const std::string& address) {
 }  // namespace
 
 void WindowCore::Button1Click() {
+    // The board is being configured, with its port open: no run until that has ended.
+    if (Configuring) return;
     SetGroupEnabled(Group::Port, false);
     if (Running) return;
     Running = true;

@@ -4,8 +4,6 @@
 // clock moves with every port access.
 #include "config/configure.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +32,9 @@ class ConfigureTest : public CoreTest {
         SetBoardClock(SteppedNow);
         SetConfigClock(SteppedNow);
         dir = std::filesystem::temp_directory_path() /
-              ("lamero-core-configure-" + std::to_string(::getpid()));
+              ("lamero-core-configure-" +
+               std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -235,6 +235,22 @@ TEST_F(ConfigureTest, CloseDuringTheProgressCancelsAndClosesAfterwards) {
     EXPECT_EQ(
         window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelled)).size(),
         1u);
+}
+
+// The progress dialog dispatches messages: a Start among them waits for the end.
+TEST_F(ConfigureTest, StartDuringTheProgressDoesNothing) {
+    AttachSteppedBoard("blank");
+    window.openFileName = GoodFile();
+    window.answers = {false};
+    window.onProgress = [&](int value) {
+        if (value >= 500) core->Button1Click();
+    };
+    core->MenuChosen(Command::ConfigureBoard);
+    window.onProgress = {};
+    EXPECT_EQ(Dialogs().back(), "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigFpgaDone));
+    EXPECT_EQ(window.panels[1], "");
+    EXPECT_FALSE(core->Running);
+    EXPECT_TRUE(core->GroupEnabled(Group::Port));
 }
 
 }  // namespace
