@@ -116,6 +116,8 @@ void QtToolkit::BeginProgress(QWidget* owner, const QString& caption, const QStr
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(0);
     progress_->setValue(0);
+    // At once, not at the first dispatch after its minimum duration.
+    progress_->show();
 }
 
 bool QtToolkit::Progress(int value) {
