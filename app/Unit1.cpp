@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QRadioButton>
 
 #include "app/image.h"
@@ -178,24 +177,15 @@ std::string TForm1::OpenFileName(const std::string& caption, const std::string& 
 }
 
 void TForm1::BeginProgress(const std::string& caption, const std::string& text, int maximum) {
-    progress_ = std::make_unique<QProgressDialog>(this);
-    progress_->setWindowTitle(Q(caption));
-    progress_->setLabelText(Q(text));
-    progress_->setRange(0, maximum);
-    progress_->setWindowModality(Qt::WindowModal);
-    progress_->setMinimumDuration(0);
-    progress_->setValue(0);
+    CurrentToolkit().BeginProgress(this, Q(caption), Q(text), maximum);
 }
 
 bool TForm1::Progress(int value) {
-    if (!progress_) return true;
-    progress_->setValue(value);
-    CurrentToolkit().ProcessMessages();
-    return !progress_->wasCanceled();
+    return CurrentToolkit().Progress(value);
 }
 
 void TForm1::EndProgress() {
-    progress_.reset();
+    CurrentToolkit().EndProgress();
 }
 
 void TForm1::CopyImage(const Canvas& image) {

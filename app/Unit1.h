@@ -13,8 +13,6 @@
 #include "core/window_core.h"
 #include "ui_Unit1.h"
 
-class QProgressDialog;
-
 class TForm1 : public QWidget, public Ui::TForm1, public Window {
     Q_OBJECT
 
@@ -68,7 +66,4 @@ class TForm1 : public QWidget, public Ui::TForm1, public Window {
     void closeEvent(QCloseEvent* event) override;
     // Tab and Shift+Tab enter an option group at its selected item.
     bool focusNextPrevChild(bool next) override;
-
-  private:
-    std::unique_ptr<QProgressDialog> progress_;
 };

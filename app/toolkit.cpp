@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QWidget>
 #include <chrono>
 #include <thread>
@@ -101,4 +102,31 @@ bool QtToolkit::AskYesNo(QWidget* owner, const QString& text, const QString& cap
                     owner);
     ExecModalDialog(box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+// Modal to its window, so that no other handler of the form runs while the board is
+// being configured; the dialog's own events are dispatched at every Progress.
+void QtToolkit::BeginProgress(QWidget* owner, const QString& caption, const QString& text,
+                              int maximum) {
+    EndProgress();
+    progress_ = new QProgressDialog(owner);
+    progress_->setWindowTitle(caption);
+    progress_->setLabelText(text);
+    progress_->setRange(0, maximum);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setValue(0);
+    // At once, not at the first dispatch after its minimum duration.
+    progress_->show();
+}
+
+bool QtToolkit::Progress(int value) {
+    if (!progress_) return true;
+    progress_->setValue(value);
+    ProcessMessages();
+    return !progress_->wasCanceled();
+}
+
+void QtToolkit::EndProgress() {
+    delete progress_.data();
 }

@@ -4,6 +4,8 @@
 // that answers every box at once and scripts what happens at each dispatch point.
 #pragma once
 
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <cstdint>
 
@@ -34,6 +36,13 @@ class Toolkit {
                                     const QString& filter) = 0;
     // Modal box with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // A progress dialog with a Cancel button over owner, one at a time, up until
+    // EndProgress. Progress shows value (0..maximum) and dispatches pending messages;
+    // false once the user has pressed Cancel.
+    virtual void BeginProgress(QWidget* owner, const QString& caption, const QString& text,
+                               int maximum) = 0;
+    virtual bool Progress(int value) = 0;
+    virtual void EndProgress() = 0;
 };
 
 // The toolkit in use; QtToolkit unless another has been installed.
@@ -58,4 +67,12 @@ class QtToolkit final : public Toolkit {
     QString GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString GetOpenFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+    void BeginProgress(QWidget* owner, const QString& caption, const QString& text,
+                       int maximum) override;
+    bool Progress(int value) override;
+    void EndProgress() override;
+
+  private:
+    // A child of its owner: gone with it, should the owner go first.
+    QPointer<QProgressDialog> progress_;
 };

@@ -99,6 +99,8 @@ void SpectrumFeatures::Choose(Command command) {
         case Command::Waterfall:
             waterfallOn_ = true;
             return core_.View().ShowWaterfall();
+        case Command::ConfigureBoard:
+            return core_.ConfigureBoardChosen();
     }
 }
 

@@ -46,6 +46,8 @@ constexpr MenuItem Items[] = {
     Item(Command::Record, Text::Record, {.key = 'R', .ctrl = true}, true),
     Line,
     Item(Command::Waterfall, Text::Waterfall, {.key = 'W'}),
+    Line,
+    Item(Command::ConfigureBoard, Text::ConfigureMenu, {.key = 'B', .ctrl = true}),
 };
 
 constexpr bool EveryCommandOnce() {

@@ -27,8 +27,9 @@ enum class Command {
     Copy,
     Record,
     Waterfall,
+    ConfigureBoard,  // the core's own: not a feature of the spectrum
 };
-inline constexpr int CommandCount = static_cast<int>(Command::Waterfall) + 1;
+inline constexpr int CommandCount = static_cast<int>(Command::ConfigureBoard) + 1;
 
 // A shortcut: a key (an upper-case letter or a digit) with its modifiers; key 0 for none.
 struct Shortcut {

@@ -25,10 +25,13 @@ std::string SayAt(Text text, const std::string& address) {
 }  // namespace
 
 void WindowCore::Button1Click() {
+    // The board is being configured, with its port open: no run until that has ended.
+    if (Configuring) return;
     SetGroupEnabled(Group::Port, false);
     if (Running) return;
     Running = true;
     ++RunDepth;
+    if (RunDepth == 1) OfferPending = false;
     try {
         RunStarted();
     } catch (...) {
@@ -36,7 +39,9 @@ void WindowCore::Button1Click() {
         EndRun();
         throw;
     }
+    const bool closing = ClosePending;
     EndRun();
+    if (RunDepth == 0 && OfferPending && !closing) OfferConfiguration();
 }
 
 void WindowCore::EndRun() {
@@ -150,12 +155,18 @@ void WindowCore::RunOnCable() {
     // A box or a dialog held at the last message-processing point may have outlasted
     // the server's wait for an idle client: each step runs once more on a new
     // connection when the server dropped the old one before the step reached the board.
-    const auto detect = [this] { return ReportDetection(DetectOpenBoard(), *this); };
+    StartOutcome detected{Outcome::NothingAnswering};
+    const auto detect = [this, &detected] {
+        detected = DetectOpenBoard();
+        return ReportDetection(detected, *this);
+    };
     if (!detect() && !(ReconnectedAfterIdle() && detect())) {
         // A board that failed the detection gets reconfigured or re-powered: its
         // memories are not to be trusted after that.
         BoardMayHaveLostItsImage();
         CableFailed();
+        OfferPending =
+            detected.outcome == Outcome::Blank || detected.outcome == Outcome::OtherDesign;
         return;
     }
     SetPanel(2, Say(Text::Recognised));

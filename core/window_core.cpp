@@ -125,7 +125,7 @@ bool WindowCore::CloseRequest() {
     bool canClose = false;
     FormCloseQuery(canClose);
     if (!canClose) return false;
-    if (RunDepth > 0) {
+    if (RunDepth > 0 || Configuring) {
         ClosePending = true;
         return false;
     }

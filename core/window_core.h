@@ -14,6 +14,7 @@
 #include <string>
 
 #include "acquire/pass.h"
+#include "config/configure.h"
 #include "core/features.h"
 #include "core/menu.h"
 #include "core/window.h"
@@ -52,6 +53,10 @@ class WindowCore : private DetectionReporter {
     bool CloseRequest();
     // An entry of the context menu was chosen, or its shortcut pressed.
     void MenuChosen(Command command) { Features.Choose(command); }
+    // Configure the board (the menu's entry and its key): the .bit file chosen in the open
+    // dialog, the XCF as well on request, a progress dialog with a cancel, then the
+    // detection again. Does nothing during a run or a configuration.
+    void ConfigureBoardChosen();
     // Every Start from here on reaches the board through the XVC cable at host:port
     // instead of the printer port, whose group stays disabled. trace: one line per
     // message on standard output.
@@ -117,6 +122,16 @@ class WindowCore : private DetectionReporter {
     void BoardMayHaveLostItsImage();
     bool RunPass(PassFrames& frames, std::int32_t& frameCounter, std::int64_t counterFrequency);
     void EndRun();
+
+    // Configuring the board (configure_board.cpp).
+    void OfferConfiguration();
+    void ConfigureFromFile();
+    void ConfigureOnXvcCable(const BitFile& file, const std::string& name, ConfigTarget target);
+    void ConfigureOpenBoard(const BitFile& file, const std::string& name, ConfigTarget target);
+    // The detection of the run found a blank FPGA or another design: once the outermost
+    // run has ended, a box offers to configure the board.
+    bool OfferPending = false;
+    bool Configuring = false;
 
     Window& window_;
     Canvas image_;

@@ -191,6 +191,19 @@ constexpr Row Rows[] = {
     {Text::Recorded, "記録しました: %1 (%2フレーム)", "recorded: %1 (%2 frames)"},
     {Text::RecordAborted, "記録を中止しました", "the recording stopped"},
     {Text::WaterfallTitle, "ウォーターフォール - %1", "waterfall - %1"},
+    {Text::ConfigureOffer, "今すぐFPGAのコンフィギュレーションを行いますか？",
+     "configure the FPGA now?"},
+    {Text::ConfigureMenu, "FPGAのコンフィギュレーション...", "configure the FPGA..."},
+    {Text::OpenBitCaption, "ビットファイルを開く", "open a .bit file"},
+    {Text::BitFilter, "ビットファイル (*.bit)", ".bit file (*.bit)"},
+    {Text::WriteFlashToo,
+     "XCFにも書き込みますか？\n書き込むと電源を入れるたびにFPGAがXCFから読み込まれます。"
+     "XCF用（CCLK）のビットファイルが必要です",
+     "write the XCF flash as well? The FPGA then loads the design from it at every "
+     "power-up; this takes a .bit file made with StartUpClk:Cclk"},
+    {Text::ConfigCableFailed,
+     "コンフィギュレーション中に通信できなくなりました。もう一度行ってください",
+     "the cable failed while configuring the board: configure it again"},
 };
 static_assert(std::size(Rows) == TextCount);
 

@@ -139,8 +139,15 @@ enum class Text {
     Recorded,          // panel 2: %1 the file's name, %2 the frames
     RecordAborted,     // panel 2 and box
     WaterfallTitle,    // %1 is the application's title
+    // Configuring the board from the window.
+    ConfigureOffer,  // yes/no after the box for a blank FPGA or another design
+    ConfigureMenu,   // the context menu's entry
+    OpenBitCaption,  // the open dialog
+    BitFilter,
+    WriteFlashToo,      // yes/no: the XCF as well, for every power-up
+    ConfigCableFailed,  // box: the cable failed midway
 };
-inline constexpr int TextCount = static_cast<int>(Text::WaterfallTitle) + 1;
+inline constexpr int TextCount = static_cast<int>(Text::ConfigCableFailed) + 1;
 
 // The window's text.
 const char* Japanese(Text text);

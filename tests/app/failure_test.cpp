@@ -26,7 +26,9 @@ TEST_P(DetectionFailureTest, EndsTheStartWithNothingWritten) {
     AttachBoard(c.model);
     form->Button1->click();
 
-    ASSERT_EQ(toolkit.boxes.size(), 1u);
+    // A blank FPGA or another design: the offer to configure it (declined) follows.
+    const std::string model = c.model;
+    ASSERT_EQ(toolkit.boxes.size(), model == "blank" || model == "otherdesign" ? 2u : 1u);
     EXPECT_EQ(toolkit.boxes[0].kind, ShownBox::Box);
     EXPECT_EQ(toolkit.boxes[0].text, QString::fromUtf8(c.text));
     EXPECT_EQ(toolkit.boxes[0].caption, QString::fromUtf8(c.caption));
@@ -139,7 +141,7 @@ TEST_F(FailureTest, OnlyABoardThatStopsAnsweringIsStopped) {
     struct Case {
         std::string model;
         int frames;       // frames counted when the run ended
-        const char* box;  // the one box shown, or null
+        const char* box;  // the box shown, or null
     };
     const char* const lost = "ターゲットボードの配線と電源を確認してください";
     std::vector<Case> cases;
@@ -170,8 +172,15 @@ TEST_F(FailureTest, OnlyABoardThatStopsAnsweringIsStopped) {
         if (c.box == nullptr) {
             EXPECT_TRUE(toolkit.boxes.empty()) << toolkit.boxes[0].text.toStdString();
         } else {
-            ASSERT_EQ(toolkit.boxes.size(), 1u);
+            // A blank FPGA or another design: the offer to configure it follows the box.
+            const bool offered = c.model == "blank" || c.model == "otherdesign";
+            ASSERT_EQ(toolkit.boxes.size(), offered ? 2u : 1u);
             EXPECT_EQ(toolkit.boxes[0].text, QString::fromUtf8(c.box));
+            if (offered) {
+                EXPECT_EQ(toolkit.boxes[1].kind, ShownBox::YesNo);
+                EXPECT_EQ(toolkit.boxes[1].text,
+                          QString::fromUtf8("今すぐFPGAのコンフィギュレーションを行いますか？"));
+            }
         }
         EXPECT_EQ(form->StatusBar1->PanelText(1), c.frames ? QString::number(c.frames) : "");
         EXPECT_EQ(spy::Seen.outputReads, c.frames);

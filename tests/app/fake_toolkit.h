@@ -66,8 +66,25 @@ class FakeToolkit : public Toolkit {
     }
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         Record(ShownBox::YesNo, text, caption);
-        return yesNoAnswer;
+        if (yesNoAnswers.empty()) return yesNoAnswer;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.erase(yesNoAnswers.begin());
+        return answer;
     }
+    void BeginProgress(QWidget*, const QString& caption, const QString& text,
+                       int maximum) override {
+        progressDialogs.push_back(caption + QLatin1Char('|') + text + QLatin1Char('|') +
+                                  QString::number(maximum));
+        progressOpen = true;
+    }
+    // Dispatches as the dialog does; Cancel is pressed at the first value of cancelAt or
+    // above.
+    bool Progress(int value) override {
+        ++progressCalls;
+        QApplication::processEvents();
+        return value < cancelProgressAt;
+    }
+    void EndProgress() override { progressOpen = false; }
 
     // Whose status panels are recorded with each box.
     std::function<QStringList()> panels;
@@ -87,6 +104,13 @@ class FakeToolkit : public Toolkit {
     QString openFileName;
     QStringList fileDialogs;
     bool yesNoAnswer = false;
+    // The answers of the next yes/no boxes in turn; yesNoAnswer once they are used up.
+    std::vector<bool> yesNoAnswers;
+    // Each progress dialog as "caption|text|maximum"; whether one is up.
+    QStringList progressDialogs;
+    bool progressOpen = false;
+    int progressCalls = 0;
+    int cancelProgressAt = 1 << 30;
 
   private:
     void Record(ShownBox::Kind kind, const QString& text, const QString& caption) {

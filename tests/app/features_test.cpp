@@ -119,7 +119,8 @@ TEST_F(FeaturesTest, EverythingStartsOffAndTheMenuShowsEachEntryWithItsShortcut)
                                     "PNGで保存...\tCtrl+Shift+S",
                                     "クリップボードにコピー\tCtrl+C",
                                     "実行を記録...\tCtrl+R",
-                                    "ウォーターフォール...\tW"}));
+                                    "ウォーターフォール...\tW",
+                                    "FPGAのコンフィギュレーション...\tCtrl+B"}));
     for (QAction* action : form->actions()) EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
 
     // A right click on the image opens the menu where it was clicked.

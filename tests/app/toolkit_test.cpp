@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,35 @@ TEST(QtToolkitBoxes, CaptionsAndTheErrorBoxsFullStop) {
                        QStringLiteral("エラー"));
     EXPECT_EQ(title, QStringLiteral("エラー"));
     EXPECT_EQ(text, QStringLiteral("FPGAが正しく動作していません"));
+}
+
+// The real progress dialog: shown at once over its owner with the step's text, Cancel
+// reported by Progress, gone at EndProgress or with its owner.
+TEST(QtToolkitProgress, ShowsTheStepAndReportsCancel) {
+    QtToolkit toolkit;
+    QWidget owner;
+    owner.show();
+    const auto dialog = [&owner] { return owner.findChild<QProgressDialog*>(); };
+    toolkit.BeginProgress(&owner, QStringLiteral("コンフィギュレーション"),
+                          QStringLiteral("XCFを消去しています"), 1000);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("コンフィギュレーション"));
+    EXPECT_EQ(dialog()->labelText(), QStringLiteral("XCFを消去しています"));
+    EXPECT_TRUE(toolkit.Progress(250));
+    EXPECT_EQ(dialog()->value(), 250);
+    dialog()->cancel();
+    EXPECT_FALSE(toolkit.Progress(300));
+    toolkit.EndProgress();
+    EXPECT_EQ(dialog(), nullptr);
+
+    // An owner that goes first takes its dialog with it; the toolkit is left with none.
+    {
+        QWidget shortLived;
+        toolkit.BeginProgress(&shortLived, QString(), QString(), 10);
+    }
+    EXPECT_TRUE(toolkit.Progress(5));
+    toolkit.EndProgress();
 }
 
 QMessageBox* BoxSaying(const QString& text) {

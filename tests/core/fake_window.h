@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +36,10 @@ class FakeWindow : public Window {
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
         Box("yesno " + caption + ": " + text);
-        return yes;
+        if (answers.empty()) return yes;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     void ProcessMessages() override {
         ++processCount;
@@ -60,10 +64,14 @@ class FakeWindow : public Window {
         Log("open " + caption + "|" + filter);
         return openFileName;
     }
-    void BeginProgress(const std::string& caption, const std::string&, int maximum) override {
-        Log("progress " + caption + " " + std::to_string(maximum));
+    void BeginProgress(const std::string& caption, const std::string& text, int maximum) override {
+        Log("progress " + caption + " " + std::to_string(maximum) + " " + text);
     }
-    bool Progress(int value) override { return value < cancelProgressAt; }
+    bool Progress(int value) override {
+        ++progressCalls;
+        if (onProgress) onProgress(value);
+        return value < cancelProgressAt;
+    }
     void EndProgress() override { Log("progress end"); }
     void CopyImage(const Canvas& image) override { copied = image.Pixel(300, 300); }
     void ShowChecked(Command command, bool checked) override {
@@ -109,6 +117,10 @@ class FakeWindow : public Window {
     int processCount = 0;
     std::int64_t counterNow = 0;
     bool yes = false;
+    // The answers of the next yes/no boxes in turn; yes once they are used up.
+    std::deque<bool> answers;
+    int progressCalls = 0;
+    std::function<void(int)> onProgress;
     std::string saveFileName, openFileName;
     int cancelProgressAt = 1 << 30;
     std::function<void()> onProcessMessages;
