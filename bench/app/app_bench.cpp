@@ -121,6 +121,9 @@ class BenchToolkit : public Toolkit {
         boxShown = true;
         return false;
     }
+    void BeginProgress(QWidget*, const QString&, const QString&, int) override { boxShown = true; }
+    bool Progress(int) override { return false; }
+    void EndProgress() override {}
 
     QtToolkit real;
     std::function<void()> onProcessMessages;

@@ -2,6 +2,7 @@
 // menu's check marks, the marker, the save dialogs' names, the level label's placement
 // and the waterfall's repaints.
 #include <filesystem>
+#include <random>
 
 #include "tests/core/core_fixture.h"
 #include "view/plot.h"
@@ -66,7 +67,9 @@ TEST_F(FeaturesTest, ACancelledRecordingDialogLeavesRecordingOff) {
 // The format's suffix goes on a name without one of its own; a point in a folder's name
 // is not the file's suffix.
 TEST_F(FeaturesTest, SavedFilesGetTheFormatsSuffixWhenTheNameHasNone) {
-    const auto dir = std::filesystem::temp_directory_path() / "lamero-core-suffix";
+    // A folder of this run's own: suites of other checkouts may run this test at once.
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lamero-core-suffix-" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "run.d");
     Plot();
