@@ -81,6 +81,10 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     connect(Image1, &TImage::MouseMove, this,
             [this](Qt::KeyboardModifiers, int x, int y) { Core->Image1MouseMove(x, y); });
     connect(Image1, &TImage::MouseLeave, this, [this] { Core->Image1MouseLeave(); });
+    connect(Image1, &TImage::MouseDown, this,
+            [this](Qt::KeyboardModifiers modifiers, int x, int y) {
+                Core->Image1MouseDown(x, y, modifiers.testFlag(Qt::ShiftModifier));
+            });
     connect(Button1, &QPushButton::clicked, this, [this] { Core->Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Core->Button2Click(); });
     Features = std::make_unique<PlotFeatures>(*this);

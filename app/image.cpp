@@ -18,6 +18,12 @@ void TImage::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMove(event->modifiers(), p.x(), p.y());
 }
 
+void TImage::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const QPoint p = event->position().toPoint();
+    emit MouseDown(event->modifiers(), p.x(), p.y());
+}
+
 void TImage::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     emit MouseLeave();

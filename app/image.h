@@ -36,10 +36,13 @@ class TImage : public QWidget {
   signals:
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void MouseLeave();
+    // The left button went down at (x, y).
+    void MouseDown(Qt::KeyboardModifiers shift, int x, int y);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
   private:

@@ -8,6 +8,7 @@
 #include "view/canvas.h"
 #include "view/level.h"
 #include "view/markers.h"
+#include "view/zoom.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ void SpectrumFeatures::SetChecked(Command command, bool checked) {
 
 void SpectrumFeatures::Choose(Command command) {
     const bool on = !Checked(command);
+    if (Measurements::Owns(command)) {
+        if (MenuEntry(command).checkable) SetChecked(command, on);
+        return Redraw(measurements_.Choose(command, on));
+    }
     switch (command) {
         case Command::PeakHold:
             SetChecked(command, on);
@@ -101,6 +106,8 @@ void SpectrumFeatures::Choose(Command command) {
             return core_.View().ShowWaterfall();
         case Command::ConfigureBoard:
             return core_.ConfigureBoardChosen();
+        default:
+            return;
     }
 }
 
@@ -111,6 +118,8 @@ bool SpectrumFeatures::Active() const {
 
 void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frameIndex,
                             std::int64_t t0, std::int64_t counterFrequency) {
+    plotT0_ = t0;
+    plotCounterFrequency_ = counterFrequency;
     if (!Active()) {
         Show(frame, frameIndex, PlotOverlay{});
         return;
@@ -157,16 +166,23 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
 
 void SpectrumFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
                             const PlotOverlay& overlay) {
-    PlotSpectrum(core_.Image(), frame, overlay);
+    PlotSpectrum(core_.Image(), frame, overlay, measurements_.View());
+    if (measurements_.Drawing()) {
+        measurements_.Update(frame, overlay.power, core_.SampleRate, core_.CoefficientImage.Window,
+                             plotT0_, plotCounterFrequency_);
+        measurements_.Draw(core_.Image());
+    }
     core_.View().RepaintImage(PlotRepaintRect);
-    std::memcpy(shown_, frame, sizeof shown_);
+    if (&frame != &shown_) std::memcpy(shown_, frame, sizeof shown_);
     haveShown_ = true;
     shownIndex_ = frameIndex;
     shownRate_ = core_.SampleRate;
     shownWithAverage_ = overlay.power != nullptr;
     shownWithPeak_ = overlay.peak != nullptr;
-    if (shownWithAverage_) std::memcpy(shownAverage_, overlay.power, sizeof shownAverage_);
-    if (shownWithPeak_) std::memcpy(shownPeak_, overlay.peak, sizeof shownPeak_);
+    if (shownWithAverage_ && overlay.power != shownAverage_)
+        std::memcpy(shownAverage_, overlay.power, sizeof shownAverage_);
+    if (shownWithPeak_ && overlay.peak != shownPeak_)
+        std::memcpy(shownPeak_, overlay.peak, sizeof shownPeak_);
     if (!levelText_.empty()) ShowLevel();
 }
 
@@ -234,6 +250,7 @@ std::string SpectrumFeatures::MarkerText() const {
     }
     if (Checked(Command::Freeze)) add(Japanese(Text::Freeze));
     if (Checked(Command::SingleShot)) add(Japanese(Text::SingleShot));
+    if (!measurements_.View().Full()) add(Japanese(Text::ZoomMenu));
     if (recordArmed_ || recorder_.IsOpen()) add(Japanese(Text::MarkerRecording));
     return text;
 }
@@ -267,7 +284,10 @@ void SpectrumFeatures::ShowLevel() {
         power = shownWithAverage_ ? shownAverage_ : FramePowers(shown_);
         if (shownWithPeak_) peak = shownPeak_;
     }
-    std::string text = LevelReadout(mouseX_, mouseY_, core_.SampleRate, power, peak);
+    // The label names the bin under the pointer, wherever the zoom has put it.
+    const int bin = ViewBinAt(mouseX_, measurements_.View());
+    const int x = bin < 0 ? mouseX_ : PlotLeft + 2 * bin;
+    std::string text = LevelReadout(x, mouseY_, core_.SampleRate, power, peak);
     if (text.empty()) {
         if (!levelText_.empty()) {
             levelText_.clear();
@@ -282,4 +302,26 @@ void SpectrumFeatures::ShowLevel() {
     if (top + size.height > Canvas::Height) top = mouseY_ - 6 - size.height;
     levelText_ = std::move(text);
     core_.View().ShowLevelLabel(levelText_, left, top);
+}
+
+void SpectrumFeatures::Click(int x, int y, bool second) {
+    if (measurements_.Click(x, y, second)) Redraw(Measurements::Change::Plot);
+}
+
+void SpectrumFeatures::Redraw(Measurements::Change change) {
+    if (change == Measurements::Change::None) return;
+    if (change == Measurements::Change::Axes) {
+        DrawAxes(core_.Image(), core_.SampleRate, measurements_.View());
+        marker_.clear();
+        UpdateMarkers();
+    }
+    if (haveShown_) {
+        PlotOverlay overlay;
+        if (shownWithAverage_) overlay.power = shownAverage_;
+        if (shownWithPeak_) overlay.peak = shownPeak_;
+        Show(shown_, shownIndex_, overlay);
+    }
+    core_.View().RepaintImage(change == Measurements::Change::Axes
+                                  ? Rect{0, 0, Canvas::Width, Canvas::Height}
+                                  : PlotRepaintRect);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/measurements.h"
 #include "core/menu.h"
 #include "record/npy.h"
 #include "view/average.h"
@@ -65,6 +66,11 @@ class SpectrumFeatures {
     int WaterfallSampleRate() const { return waterfallRate_; }
     // On screen the rows are repainted at most every MinRepaintInterval.
     static constexpr std::chrono::milliseconds MinRepaintInterval{20};
+
+    // A click on the image at (x, y): places marker M1 (second: M2) where it is on.
+    void Click(int x, int y, bool second);
+    // The measurement panel, the markers and the zoom.
+    const Measurements& Measure() const { return measurements_; }
 
   private:
     // Plots the frame with the overlay and keeps what the plot now shows.
@@ -126,4 +132,10 @@ class SpectrumFeatures {
     // Panel 2 while recording: made once, so a pass compares without allocating.
     std::string recordingText_;
     bool recordArmed_ = false;
+
+    // Draws the shown frame again with what a measurement command changed.
+    void Redraw(Measurements::Change change);
+    Measurements measurements_;
+    // The present pass's first counter reading, which times the figures' updates.
+    std::int64_t plotT0_ = 0, plotCounterFrequency_ = 0;
 };

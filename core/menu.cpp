@@ -48,6 +48,17 @@ constexpr MenuItem Items[] = {
     Item(Command::Waterfall, Text::Waterfall, {.key = 'W'}),
     Line,
     Item(Command::ConfigureBoard, Text::ConfigureMenu, {.key = 'B', .ctrl = true}),
+    Line,
+    Item(Command::MeasurePanel, Text::MeasurePanel, {.key = 'M'}, true),
+    Item(Command::Marker1, Text::Marker1, {.key = '1'}, true),
+    Item(Command::Marker2, Text::Marker2, {.key = '2'}, true),
+    Open(Text::ZoomMenu),
+    Item(Command::ZoomIn, Text::ZoomIn, {.key = 'Z'}),
+    Item(Command::ZoomOut, Text::ZoomOut, {.key = 'Z', .shift = true}),
+    Item(Command::LevelZoomIn, Text::LevelZoomIn, {.key = 'V'}),
+    Item(Command::LevelZoomOut, Text::LevelZoomOut, {.key = 'V', .shift = true}),
+    Item(Command::ZoomReset, Text::ZoomReset, {.key = 'H'}),
+    Close,
 };
 
 constexpr bool EveryCommandOnce() {

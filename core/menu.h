@@ -28,8 +28,17 @@ enum class Command {
     Record,
     Waterfall,
     ConfigureBoard,  // the core's own: not a feature of the spectrum
+    MeasurePanel,
+    Marker1,
+    Marker2,
+    ZoomIn,
+    ZoomOut,
+    LevelZoomIn,
+    LevelZoomOut,
+    ZoomReset,
+    LastCommand = ZoomReset,
 };
-inline constexpr int CommandCount = static_cast<int>(Command::ConfigureBoard) + 1;
+inline constexpr int CommandCount = static_cast<int>(Command::LastCommand) + 1;
 
 // A shortcut: a key (an upper-case letter or a digit) with its modifiers; key 0 for none.
 struct Shortcut {

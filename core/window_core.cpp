@@ -83,13 +83,13 @@ void WindowCore::SetGroupEnabled(Group group, bool enabled) {
 
 void WindowCore::RadioGroup1Click() {
     SampleRate = SampleRateTable[ItemIndex(Group::SampleRate)];
-    DrawAxes(image_, SampleRate);
+    DrawAxes(image_, SampleRate, Features.Measure().View());
     Features.AxesDrawn();
     window_.RepaintImage({0, 0, Canvas::Width, Canvas::Height});
 }
 
 void WindowCore::Image1MouseMove(int x, int y) {
-    readout_ = FrequencyReadout(x, y, SampleRate);
+    readout_ = FrequencyReadout(x, y, SampleRate, Features.Measure().View());
     window_.ShowReadout(readout_);
     Features.MouseMove(x, y);
 }

@@ -48,6 +48,8 @@ class WindowCore : private DetectionReporter {
     void Image1MouseMove(int x, int y);
     // The mouse left the image.
     void Image1MouseLeave();
+    // The left button went down over the image at (x, y); shift held places M2, else M1.
+    void Image1MouseDown(int x, int y, bool shift) { Features.Click(x, y, shift); }
     // The user asks to close the window. True: close it now. False: keep it; a close
     // granted during a run is carried out (Window::Close) when the outermost Start ends.
     bool CloseRequest();

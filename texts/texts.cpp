@@ -204,6 +204,19 @@ constexpr Row Rows[] = {
     {Text::ConfigCableFailed,
      "コンフィギュレーション中に通信できなくなりました。もう一度行ってください",
      "the cable failed while configuring the board: configure it again"},
+    {Text::MeasurePanel, "測定パネル", "measurement panel"},
+    {Text::Marker1, "マーカーM1", "marker M1"},
+    {Text::Marker2, "デルタマーカーM2", "delta marker M2"},
+    {Text::ZoomMenu, "ズーム", "zoom"},
+    {Text::ZoomIn, "周波数拡大", "zoom in frequency"},
+    {Text::ZoomOut, "周波数縮小", "zoom out frequency"},
+    {Text::LevelZoomIn, "レベル拡大", "zoom in level"},
+    {Text::LevelZoomOut, "レベル縮小", "zoom out level"},
+    {Text::ZoomReset, "全体表示", "full view"},
+    {Text::MeasureFundamental, "基本波 %1Hz %2dB", "fundamental %1Hz %2dB"},
+    {Text::MeasureNone, "信号なし", "no signal"},
+    {Text::MarkerReadout, "M1 %1Hz %2dB", "M1 %1Hz %2dB"},
+    {Text::DeltaReadout, "M2 Δ%1Hz Δ%2dB", "M2 delta %1Hz %2dB"},
 };
 static_assert(std::size(Rows) == TextCount);
 

@@ -146,8 +146,23 @@ enum class Text {
     BitFilter,
     WriteFlashToo,      // yes/no: the XCF as well, for every power-up
     ConfigCableFailed,  // box: the cable failed midway
+    // The measurements: menu entries, the panel's labels, the markers' read-outs.
+    MeasurePanel,
+    Marker1,
+    Marker2,
+    ZoomMenu,
+    ZoomIn,
+    ZoomOut,
+    LevelZoomIn,
+    LevelZoomOut,
+    ZoomReset,
+    MeasureFundamental,  // %1 the frequency, %2 the level
+    MeasureNone,
+    MarkerReadout,  // %1 the frequency, %2 the level
+    DeltaReadout,   // %1 the frequency apart, %2 the level apart
+    LastText = DeltaReadout,
 };
-inline constexpr int TextCount = static_cast<int>(Text::ConfigCableFailed) + 1;
+inline constexpr int TextCount = static_cast<int>(Text::LastText) + 1;
 
 // The window's text.
 const char* Japanese(Text text);

@@ -160,10 +160,20 @@ enum FeatureSet {
     PeakAverageWaterfall = 1,
     // The same with the waterfall's window shown (and painted every pass).
     PeakAverageWaterfallShown = 2,
+    // The measurement panel with markers M1 and M2, alone: its figures are worked out
+    // four times a second (every 50th pass at 200 passes a second) ...
+    MeasurementPanel = 3,
+    // ... and with every pass a quarter second apart, so each pass works them out.
+    MeasurementPanelEveryPass = 4,
 };
 
 void SwitchOn(TForm1& form, int features) {
     if (features == AllOff) return;
+    if (features == MeasurementPanel || features == MeasurementPanelEveryPass) {
+        for (Command c : {Command::MeasurePanel, Command::Marker1, Command::Marker2})
+            form.Core->MenuChosen(c);
+        return;
+    }
     PlotFeatures& f = *form.Features;
     f.PeakHoldAction->trigger();
     f.DecayActions[1]->trigger();
@@ -216,10 +226,13 @@ void BM_FeaturesPlot(benchmark::State& state) {
         s = s * 1103515245u + 12345u;
         word = static_cast<std::int16_t>(static_cast<std::int32_t>(s >> 16) / 64);
     }
+    // The Hanning window, as a Start makes it.
+    form.Core->RadioGroup2Click();
+    const std::int64_t step = state.range(0) == MeasurementPanelEveryPass ? 250'000'000 : 5'000'000;
     std::int32_t n = 0;
     std::int64_t t = 0;
     for (auto _ : state) {
-        form.Core->Features.Plot(frame, n++, t += 5'000'000, 1'000'000'000);
+        form.Core->Features.Plot(frame, n++, t += step, 1'000'000'000);
         benchmark::DoNotOptimize(form.Image1->Canvas().Pixels());
     }
 }
@@ -227,6 +240,8 @@ BENCHMARK(BM_FeaturesPlot)
     ->ArgName("features")
     ->Arg(AllOff)
     ->Arg(PeakAverageWaterfall)
+    ->Arg(MeasurementPanel)
+    ->Arg(MeasurementPanelEveryPass)
     ->Unit(benchmark::kMicrosecond);
 
 // The same pass without the window: the board, table and view layers alone, to show

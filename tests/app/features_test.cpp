@@ -120,7 +120,16 @@ TEST_F(FeaturesTest, EverythingStartsOffAndTheMenuShowsEachEntryWithItsShortcut)
                                     "クリップボードにコピー\tCtrl+C",
                                     "実行を記録...\tCtrl+R",
                                     "ウォーターフォール...\tW",
-                                    "FPGAのコンフィギュレーション...\tCtrl+B"}));
+                                    "FPGAのコンフィギュレーション...\tCtrl+B",
+                                    "測定パネル\tM",
+                                    "マーカーM1\t1",
+                                    "デルタマーカーM2\t2",
+                                    "ズーム\t",
+                                    " 周波数拡大\tZ",
+                                    " 周波数縮小\tShift+Z",
+                                    " レベル拡大\tV",
+                                    " レベル縮小\tShift+V",
+                                    " 全体表示\tH"}));
     for (QAction* action : form->actions()) EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
 
     // A right click on the image opens the menu where it was clicked.
@@ -557,6 +566,24 @@ TEST_F(FeaturesTest, PeakHoldAndWaterfallStartAfreshAtARateChange) {
         }
         ASSERT_EQ(history.Pixel(k, (history.Newest() + 2) % rows), qRgb(0, 0, 0)) << "bin " << k;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The image forwards a left click to the core, shift for M2; the right button is the
+// menu's.
+TEST_F(FeaturesTest, ALeftClickOnTheImagePlacesTheMarkers) {
+    form->Core->MenuChosen(Command::Marker1);
+    form->Core->MenuChosen(Command::Marker2);
+    QTest::mouseClick(form->Image1, Qt::RightButton, {}, QPoint(PlotLeft + 2 * 30, 300));
+    EXPECT_EQ(form->Core->Features.Measure().MarkerBin(1), -1);
+    QTest::mouseClick(form->Image1, Qt::LeftButton, {}, QPoint(PlotLeft + 2 * 30, 300));
+    QTest::mouseClick(form->Image1, Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(PlotLeft + 2 * 70, 300));
+    EXPECT_EQ(form->Core->Features.Measure().MarkerBin(1), 30);
+    EXPECT_EQ(form->Core->Features.Measure().MarkerBin(2), 70);
 }
 
 }  // namespace
