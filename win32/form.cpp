@@ -130,6 +130,10 @@ void Win32Form::ImageMouseLeave() {
     Guarded([&] { core_->Image1MouseLeave(); });
 }
 
+void Win32Form::ImageMouseDown(int x, int y, bool shift) {
+    Guarded([&] { core_->Image1MouseDown(x, y, shift); });
+}
+
 void Win32Form::ImageContextMenu(int screenX, int screenY) {
     if (screenX == -1 && screenY == -1) {
         POINT p{0, 0};

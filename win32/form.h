@@ -59,6 +59,7 @@ class Win32Form final : public Window, private FormEvents {
     void RadioGroupClicked(int id) override;
     void ImageMouseMove(int x, int y) override;
     void ImageMouseLeave() override;
+    void ImageMouseDown(int x, int y, bool shift) override;
     void ImageContextMenu(int screenX, int screenY) override;
     void MenuCommand(int command) override;
     bool CloseQuery() override;

@@ -288,6 +288,11 @@ LRESULT CALLBACK MainWindow::ImageProc(HWND window, UINT message, WPARAM w, LPAR
                                              static_cast<short>(HIWORD(l)));
             return 0;
         }
+        case WM_LBUTTONDOWN:
+            if (self != nullptr)
+                self->events_.ImageMouseDown(static_cast<short>(LOWORD(l)),
+                                             static_cast<short>(HIWORD(l)), (w & MK_SHIFT) != 0);
+            return 0;
         case WM_MOUSELEAVE:
             if (self != nullptr) self->events_.ImageMouseLeave();
             return 0;

@@ -17,6 +17,8 @@ class FormEvents {
     virtual void RadioGroupClicked(int id) = 0;
     virtual void ImageMouseMove(int x, int y) = 0;
     virtual void ImageMouseLeave() = 0;
+    // A left-button press on the image; shift held or not.
+    virtual void ImageMouseDown(int x, int y, bool shift) = 0;
     // Right button on the image, at screen coordinates (keyboard: x and y are -1).
     virtual void ImageContextMenu(int screenX, int screenY) = 0;
     virtual void MenuCommand(int command) = 0;
