@@ -85,6 +85,8 @@ Win32Form::Win32Form(HINSTANCE instance) : window_(instance, *this) {
 
 Win32Form::~Win32Form() {
     SetMessageTarget(nullptr, nullptr);
+    progress_.reset();
+    waterfall_.reset();
     core_.reset();
     if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
     if (menu_ != nullptr) DestroyMenu(menu_);
@@ -94,6 +96,11 @@ Win32Form::~Win32Form() {
 void Win32Form::Show(int showCommand) {
     Guarded([&] { core_->FormCreate(); });
     window_.Show(showCommand);
+}
+
+// The window's font, as its controls have it.
+HFONT Win32Form::Font() const {
+    return reinterpret_cast<HFONT>(SendMessageW(window_.Control(IdButton1), WM_GETFONT, 0, 0));
 }
 
 template <typename Handler>
@@ -226,18 +233,24 @@ std::string Win32Form::OpenFileName(const std::string& caption, const std::strin
     return ::OpenFileName(window_.Handle(), caption, filter);
 }
 
-// The progress of a long step shows in status panel 2; messages are dispatched at each
-// step. There is no Cancel button yet.
-void Win32Form::BeginProgress(const std::string&, const std::string& text, int) {
-    window_.SetPanelText(2, text);
+// Modal to the main window: while it is up the main window takes no input, though a
+// close request reaches the core as ever (which cancels the step and closes afterwards).
+void Win32Form::BeginProgress(const std::string& caption, const std::string& text, int maximum) {
+    progress_.reset();
+    progress_ = std::make_unique<ProgressDialog>(GetModuleHandleW(nullptr), window_.Handle(),
+                                                 Font(), caption, text, maximum);
 }
 
-bool Win32Form::Progress(int) {
+bool Win32Form::Progress(int value) {
+    if (!progress_) return true;
+    progress_->SetValue(value);
     ::ProcessMessages();
-    return true;
+    return !progress_->Cancelled();
 }
 
-void Win32Form::EndProgress() {}
+void Win32Form::EndProgress() {
+    progress_.reset();
+}
 
 void Win32Form::CopyImage(const Canvas& image) {
     CopyPixelsToClipboard(window_.Handle(), image.Pixels(), Canvas::Width, Canvas::Height);
@@ -279,11 +292,17 @@ void Win32Form::HideLevelLabel() {
     if (levelLabel_ != nullptr) ShowWindow(levelLabel_, SW_HIDE);
 }
 
-// The waterfall window is not there yet on Windows.
-void Win32Form::ShowWaterfall() {}
-
-bool Win32Form::WaterfallOnScreen() {
-    return false;
+void Win32Form::ShowWaterfall() {
+    if (!waterfall_)
+        waterfall_ = std::make_unique<WaterfallWindow>(GetModuleHandleW(nullptr), window_.Handle(),
+                                                       Font(), core_->Features);
+    waterfall_->Show();
 }
 
-void Win32Form::RepaintWaterfall(bool) {}
+bool Win32Form::WaterfallOnScreen() {
+    return waterfall_ && waterfall_->OnScreen();
+}
+
+void Win32Form::RepaintWaterfall(bool rowsOnly) {
+    if (waterfall_) waterfall_->Repaint(rowsOnly);
+}

@@ -12,6 +12,8 @@
 
 #include "core/window.h"
 #include "core/window_core.h"
+#include "win32/progress.h"
+#include "win32/waterfall.h"
 #include "win32/window.h"
 
 class Win32Form final : public Window, private FormEvents {
@@ -65,10 +67,13 @@ class Win32Form final : public Window, private FormEvents {
     bool CloseQuery() override;
     template <typename Handler>
     void Guarded(Handler handler);
+    HFONT Font() const;
 
     MainWindow window_;
     std::unique_ptr<WindowCore> core_;
     HMENU menu_ = nullptr;
     HACCEL accelerators_ = nullptr;
     HWND levelLabel_ = nullptr;
+    std::unique_ptr<ProgressDialog> progress_;
+    std::unique_ptr<WaterfallWindow> waterfall_;  // made when first shown
 };

@@ -11,10 +11,13 @@ namespace {
 
 HWND Frame = nullptr;
 HACCEL Accelerators = nullptr;
+HWND Modal = nullptr;
 bool QuitTaken = false;
 
 void Dispatch(MSG& message) {
-    if (Frame != nullptr) {
+    if (Modal != nullptr && IsDialogMessageW(Modal, &message)) return;
+    // A disabled frame (a modal dialog of ours is up) takes no shortcuts.
+    if (Frame != nullptr && IsWindowEnabled(Frame)) {
         if (Accelerators != nullptr && TranslateAcceleratorW(Frame, Accelerators, &message)) return;
         if (IsDialogMessageW(Frame, &message)) return;
     }
@@ -46,6 +49,10 @@ void ShowExceptionBox(HWND owner, const std::string& message) {
 void SetMessageTarget(HWND frame, HACCEL accelerators) {
     Frame = frame;
     Accelerators = accelerators;
+}
+
+void SetModalDialog(HWND dialog) {
+    Modal = dialog;
 }
 
 void ProcessMessages() {

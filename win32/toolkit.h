@@ -18,6 +18,9 @@ std::string ExceptionBoxText(const std::string& message);
 
 // Where dialog keys (Tab, arrows) and the accelerators go; set by the main window.
 void SetMessageTarget(HWND frame, HACCEL accelerators);
+// A modal window of ours that takes the dialog keys (Escape, Tab, Enter) while it is up;
+// nullptr when none.
+void SetModalDialog(HWND dialog);
 // Dispatches every queued message, handlers nested in this call, paint included.
 // A quit request taken up here is kept for the message loop (Terminated).
 void ProcessMessages();

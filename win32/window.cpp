@@ -7,6 +7,8 @@
 #include "core/window_core.h"
 #include "texts/texts.h"
 #include "win32/layout.h"
+#include "win32/progress.h"
+#include "win32/waterfall.h"
 #include "win32/wide.h"
 
 namespace {
@@ -49,7 +51,8 @@ bool MainWindow::RegisterClasses(HINSTANCE instance) {
     image.hInstance = instance;
     image.hCursor = frame.hCursor;
     image.lpszClassName = ImageClass;
-    return RegisterClassExW(&image) != 0;
+    return RegisterClassExW(&image) != 0 && ProgressDialog::RegisterClass(instance) &&
+           WaterfallWindow::RegisterClass(instance);
 }
 
 MainWindow::MainWindow(HINSTANCE instance, FormEvents& events)

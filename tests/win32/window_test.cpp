@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,21 @@ TEST(WindowTest, ARunOnTheSineSourceCountsFramesUntilStopAndTheWindowCloses) {
     EXPECT_EQ(program.WaitForExit(30), 0u);
 }
 
+// A box of the program other than gone (a box just dismissed), within 30 s.
+HWND WaitForBox(const Program& program, HWND frame, HWND gone) {
+    for (int i = 0; i < 300; ++i) {
+        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == program.Id() && w != frame && w != gone && IsWindowVisible(w) &&
+                ClassOf(w) == L"#32770")
+                return w;
+        }
+        Sleep(100);
+    }
+    return nullptr;
+}
+
 // A blank FPGA: Start shows the box, owned by the window, with the application's title.
 TEST(WindowTest, ABlankFpgaShowsItsBox) {
     Program program(L"--simulate=blank");
@@ -276,16 +292,7 @@ TEST(WindowTest, ABlankFpgaShowsItsBox) {
     HWND frame = program.WaitForWindow(Caption);
     ASSERT_NE(frame, nullptr);
     PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
-    HWND box = nullptr;
-    for (int i = 0; i < 300 && box == nullptr; ++i) {
-        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == program.Id() && w != frame && IsWindowVisible(w) && ClassOf(w) == L"#32770")
-                box = w;
-        }
-        if (box == nullptr) Sleep(100);
-    }
+    HWND box = WaitForBox(program, frame, nullptr);
     ASSERT_NE(box, nullptr) << "no box";
     EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
     std::wstring text;
@@ -293,9 +300,99 @@ TEST(WindowTest, ABlankFpgaShowsItsBox) {
         if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0) text += TextOf(child);
     EXPECT_EQ(text, L"FPGAのコンフィギュレーションを行ってください");
     EXPECT_EQ(TextOf(box), L"FPGAがブランクです");
-    // Dismissed, the run ends and the window closes.
+    // Dismissed, the run ends and configuring the board is offered; declined, the
+    // window closes.
     PostMessageW(box, WM_COMMAND, IDOK, 0);
+    HWND offer = WaitForBox(program, frame, box);
+    ASSERT_NE(offer, nullptr) << "no offer to configure";
+    EXPECT_EQ(TextOf(offer), L"コンフィギュレーション");
+    PostMessageW(offer, WM_COMMAND, IDNO, 0);
     Sleep(500);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
+// A pixel of a window's client area as it shows on the screen, 0xRRGGBB.
+COLORREF ScreenPixel(HWND window, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+bool Near(COLORREF c, int r, int g, int b) {
+    return std::abs(GetRValue(c) - r) <= 8 && std::abs(GetGValue(c) - g) <= 8 &&
+           std::abs(GetBValue(c) - b) <= 8;
+}
+
+// The waterfall opened with its key: an owned, resizable window with its title, the
+// colour scale beside the rows and, once frames come, the rows coloured from the top.
+// Closing it hides it; the key brings it back.
+TEST(WindowTest, TheWaterfallWindowShowsTheRowsOfARunAndFollowsItsSize) {
+    Program program(L"--simulate");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
+    PostMessageW(frame, WM_KEYDOWN, 'W', 0);
+    const wchar_t* title = L"ウォーターフォール - ラメロ制御プログラム";
+    HWND waterfall = program.WaitForWindow(title, 30);
+    ASSERT_NE(waterfall, nullptr) << "no waterfall window";
+    EXPECT_EQ(GetWindow(waterfall, GW_OWNER), frame);
+    EXPECT_TRUE(GetWindowLongPtrW(waterfall, GWL_STYLE) & WS_THICKFRAME) << "not resizable";
+    RECT client;
+    GetClientRect(waterfall, &client);
+    EXPECT_EQ(client.right, 600);
+    EXPECT_EQ(client.bottom, 420);
+    // The rows start black; the scale runs from 0 dB (yellow) down to -100 dB (purple).
+    const auto settled = [&](int x, int y, auto pred) {
+        COLORREF c = 0;
+        for (int i = 0; i < 100; ++i) {
+            c = ScreenPixel(waterfall, x, y);
+            if (pred(c)) break;
+            Sleep(100);
+        }
+        return c;
+    };
+    const int barX = 600 - 64 + 8 + 6;
+    EXPECT_TRUE(
+        Near(settled(barX, 9, [](COLORREF c) { return Near(c, 253, 231, 37); }), 253, 231, 37));
+    EXPECT_TRUE(
+        Near(settled(barX, 420 - 25, [](COLORREF c) { return Near(c, 68, 1, 84); }), 68, 1, 84));
+    EXPECT_EQ(ScreenPixel(waterfall, 300, 10), 0u) << "rows before the first frame";
+
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    // The click activates the main window, which Wine then puts over the window it owns:
+    // the waterfall is raised again, from here, once the run is going.
+    HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
+    WaitForPanel(
+        program, bar, 1, [](const std::wstring& t) { return !t.empty(); }, 30);
+    SetWindowPos(waterfall, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Every bin of a frame is at -100 dB or above, never black: the top row fills in.
+    const COLORREF row = settled(300, 9, [](COLORREF c) { return c != 0; });
+    EXPECT_NE(row, 0u) << "no rows painted";
+
+    // Made smaller, the scale follows the right edge.
+    RECT outer;
+    GetWindowRect(waterfall, &outer);
+    SetWindowPos(waterfall, nullptr, 0, 0, outer.right - outer.left - 200,
+                 outer.bottom - outer.top - 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(waterfall, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_TRUE(Near(settled(400 - 64 + 8 + 6, 9, [](COLORREF c) { return Near(c, 253, 231, 37); }),
+                     253, 231, 37))
+        << "the scale did not move";
+
+    PostMessageW(waterfall, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 100 && IsWindowVisible(waterfall); ++i) Sleep(100);
+    EXPECT_FALSE(IsWindowVisible(waterfall));
+    EXPECT_TRUE(IsWindowVisible(frame));
+    PostMessageW(frame, WM_KEYDOWN, 'W', 0);
+    EXPECT_EQ(program.WaitForWindow(title, 30), waterfall);
+
+    PostMessageW(FindChild(frame, L"Button", L"Stop"), BM_CLICK, 0, 0);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(30), 0u);
 }
