@@ -60,7 +60,8 @@ RtlBoard::~RtlBoard() {
 
 bool RtlBoard::Cycle(bool tms, bool tdi) {
     const sim::TapDevice& fpga = chain_.Chain().back();
-    const bool fromRtl = fpga.State() == sim::TapState::ShiftDr && (fpga.Instruction() == kUser1 || fpga.Instruction() == kUser2) &&
+    const bool fromRtl = fpga.State() == sim::TapState::ShiftDr &&
+                         (fpga.Instruction() == kUser1 || fpga.Instruction() == kUser2) &&
                          chain_.Fpga().Kind() == sim::DesignKind::Fft;
     const bool chainTdo = pins_.Cycle(tms, tdi);
     const bool rtlTdo = RtlCycle(tms, tdi);

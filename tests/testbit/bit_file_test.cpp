@@ -1,13 +1,13 @@
 // The .bit container of the test bitstreams: the header fields that loaders read (part
 // name, data length) and what each flaw does to them. What the data holds is checked by
 // the simulated FPGA (tests/sim/configuration_test.cpp).
+#include "testbit/bit_file.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-#include "testbit/bit_file.h"
 
 namespace {
 
