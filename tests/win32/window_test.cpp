@@ -83,6 +83,10 @@ HWND FindChild(HWND frame, const wchar_t* cls, const wchar_t* text) {
 class Program {
   public:
     explicit Program(const std::wstring& arguments) {
+        // The pointer out of the way first: a new X server puts it in the screen's
+        // middle, over the image of a window placed at the default position, and the move
+        // that reports would give the read-out a frequency.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         std::wstring line = L"\"" + ProgramPath + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
