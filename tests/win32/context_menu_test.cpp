@@ -2,8 +2,8 @@
 // menu's items in the process that made it, so another process cannot read them): opened
 // by a right click, it shows the core's menu (core/menu.h) entry for entry, with the
 // texts, shortcuts, check marks and submenus, and the marks follow what is chosen.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -305,8 +305,7 @@ std::wstring BoxText(HWND box) {
 
 // Waits up to 30 s for the program to end, watching for a box other than gone on the
 // way; the exit code (STILL_ACTIVE when it did not end) and the box's message, if any.
-DWORD WaitForExitWithoutABox(const Program& program, HWND frame, HWND gone,
-                             std::wstring& boxText) {
+DWORD WaitForExitWithoutABox(const Program& program, HWND frame, HWND gone, std::wstring& boxText) {
     for (int i = 0; i < 300; ++i) {
         if (HWND box = FindBox(program, frame, gone)) {
             boxText = BoxText(box);
