@@ -1,5 +1,6 @@
-// lamero.exe's command line, without a toolkit: the board options and --trace, --help and
-// --version. (The Qt program reads the same options with Qt's parser, beside Qt's own.)
+// lamero.exe's command line, without a toolkit: --simulate[=MODEL], --cable, --trace,
+// --help and --version. (The Qt program reads these, --parport and Qt's own options with
+// Qt's parser, whose error texts differ in places.)
 #pragma once
 
 #include <string>
