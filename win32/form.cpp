@@ -53,7 +53,18 @@ Win32Form::Win32Form(HINSTANCE instance) : window_(instance, *this) {
                 std::string text = Japanese(item.text);
                 if (const std::string key = ShortcutText(item.shortcut); !key.empty())
                     text += "\t" + key;
-                AppendMenuW(open.back(), MF_STRING, static_cast<UINT_PTR>(id), Widen(text).c_str());
+                // The marks the core starts with (the "off" entries of the radio groups).
+                const UINT checked = core_->Features.Checked(item.command) ? MF_CHECKED : 0;
+                AppendMenuW(open.back(), MF_STRING | checked, static_cast<UINT_PTR>(id),
+                            Widen(text).c_str());
+                if (item.radioGroup > 0) {
+                    // One choice of several: a bullet rather than a tick.
+                    MENUITEMINFOW radio{};
+                    radio.cbSize = sizeof radio;
+                    radio.fMask = MIIM_FTYPE;
+                    radio.fType = MFT_STRING | MFT_RADIOCHECK;
+                    SetMenuItemInfoW(open.back(), static_cast<UINT>(id), FALSE, &radio);
+                }
                 if (item.shortcut.key != 0) {
                     BYTE flags = FVIRTKEY;
                     if (item.shortcut.ctrl) flags |= FCONTROL;

@@ -274,19 +274,46 @@ TEST(WindowTest, ARunOnTheSineSourceCountsFramesUntilStopAndTheWindowCloses) {
     EXPECT_EQ(program.WaitForExit(30), 0u);
 }
 
-// A box of the program other than gone (a box just dismissed), within 30 s.
+// A box of the program on screen now, other than gone (a box just dismissed).
+HWND FindBox(const Program& program, HWND frame, HWND gone) {
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == program.Id() && w != frame && w != gone && IsWindowVisible(w) &&
+            ClassOf(w) == L"#32770")
+            return w;
+    }
+    return nullptr;
+}
+
+// The same, within 30 s.
 HWND WaitForBox(const Program& program, HWND frame, HWND gone) {
     for (int i = 0; i < 300; ++i) {
-        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == program.Id() && w != frame && w != gone && IsWindowVisible(w) &&
-                ClassOf(w) == L"#32770")
-                return w;
-        }
+        if (HWND box = FindBox(program, frame, gone)) return box;
         Sleep(100);
     }
     return nullptr;
+}
+
+// A box's message: the texts of its static controls (its icon's has none).
+std::wstring BoxText(HWND box) {
+    std::wstring text;
+    for (HWND child : Children(box))
+        if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0) text += TextOf(child);
+    return text;
+}
+
+// Waits up to 30 s for the program to end, watching for a box other than gone on the
+// way; the exit code (STILL_ACTIVE when it did not end) and the box's message, if any.
+DWORD WaitForExitWithoutABox(const Program& program, HWND frame, HWND gone, std::wstring& boxText) {
+    for (int i = 0; i < 300; ++i) {
+        if (HWND box = FindBox(program, frame, gone)) {
+            boxText = BoxText(box);
+            return STILL_ACTIVE;
+        }
+        if (WaitForSingleObject(program.Process(), 100) != WAIT_TIMEOUT) break;
+    }
+    return program.WaitForExit(0);
 }
 
 // A blank FPGA: Start shows the box, owned by the window, with the application's title.
@@ -299,10 +326,7 @@ TEST(WindowTest, ABlankFpgaShowsItsBox) {
     HWND box = WaitForBox(program, frame, nullptr);
     ASSERT_NE(box, nullptr) << "no box";
     EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
-    std::wstring text;
-    for (HWND child : Children(box))
-        if (_wcsicmp(ClassOf(child).c_str(), L"Static") == 0) text += TextOf(child);
-    EXPECT_EQ(text, L"FPGAのコンフィギュレーションを行ってください");
+    EXPECT_EQ(BoxText(box), L"FPGAのコンフィギュレーションを行ってください");
     EXPECT_EQ(TextOf(box), L"FPGAがブランクです");
     // Dismissed, the run ends and configuring the board is offered; declined, the
     // window closes.
@@ -314,6 +338,68 @@ TEST(WindowTest, ABlankFpgaShowsItsBox) {
     Sleep(500);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(30), 0u);
+}
+
+// A close asked for while a run's box is up (a WM_CLOSE to the frame, as the taskbar or
+// Task Manager sends it) is held: the box and the window stay. Once the box is answered
+// the run ends and the program with it, without the offer to configure the board.
+TEST(WindowTest, ACloseDuringTheBoxOfARunIsHeldUntilTheRunHasEnded) {
+    Program program(L"--simulate=blank");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    HWND box = WaitForBox(program, frame, nullptr);
+    ASSERT_NE(box, nullptr) << "no box";
+    ASSERT_EQ(TextOf(box), L"FPGAがブランクです");
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    // The close stops the run and waits a second for the loop to see that; the box is
+    // still up well after.
+    Sleep(2500);
+    EXPECT_EQ(program.WaitForExit(0), STILL_ACTIVE) << "the program ended under its box";
+    EXPECT_TRUE(IsWindow(box) && IsWindowVisible(box)) << "the close took the box away";
+    EXPECT_TRUE(IsWindowVisible(frame));
+
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    std::wstring second;
+    EXPECT_EQ(WaitForExitWithoutABox(program, frame, box, second), 0u);
+    EXPECT_EQ(second, L"") << "a box after the held close";
+}
+
+// A close while frames are being taken stops the run, and the program ends.
+TEST(WindowTest, ACloseDuringARunStopsItAndTheProgramEnds) {
+    Program program(L"--simulate");
+    ASSERT_TRUE(program.Started());
+    HWND frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
+    PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    const std::wstring first = WaitForPanel(
+        program, bar, 1, [](const std::wstring& t) { return !t.empty(); }, 30);
+    ASSERT_NE(first, L"") << "no frames";
+    // Still in the run: the port group is grey.
+    ASSERT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
+
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    std::wstring box;
+    EXPECT_EQ(WaitForExitWithoutABox(program, frame, nullptr, box), 0u);
+    EXPECT_EQ(box, L"");
+}
+
+// A command line lamero.exe does not take: the error in a box with the program's title
+// (a program started from the desktop has no console to print it on), and exit code 2.
+TEST(WindowTest, AnUnknownOptionIsShownInABoxAndTheProgramEndsWithCode2) {
+    Program program(L"--bogus");
+    ASSERT_TRUE(program.Started());
+    HWND box = WaitForBox(program, nullptr, nullptr);
+    ASSERT_NE(box, nullptr) << "no box";
+    EXPECT_EQ(TextOf(box), L"ラメロ制御プログラム");
+    EXPECT_EQ(BoxText(box), L"lamero: unknown option '--bogus'.\nTry 'lamero --help'.\n");
+    EXPECT_EQ(program.WaitForExit(1), STILL_ACTIVE) << "ended before the box was answered";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.WaitForExit(30), 2u);
 }
 
 // A pixel of a window's client area as it shows on the screen, 0xRRGGBB.

@@ -1,0 +1,152 @@
+// lamero.exe's command line: what each line gives the window, and the text it answers
+// with otherwise.
+#include "session/window_options.h"
+
+#include <gtest/gtest.h>
+
+#include "session/board_options.h"
+
+namespace {
+
+const std::string TryHelp = "\nTry 'lamero --help'.\n";
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    WindowCommand command;
+    // Run: the board and --trace.
+    bool simulate;
+    std::string model;
+    std::string xvcHost;
+    std::uint16_t xvcPort;
+    bool trace;
+    // Exit and Error: the whole text, when given.
+    std::string text;
+};
+
+// A line that opens the window.
+Case Runs(const char* name, std::vector<std::string> args, bool simulate, std::string model,
+          std::string xvcHost = "", std::uint16_t xvcPort = 0, bool trace = false) {
+    return {name,
+            std::move(args),
+            WindowCommand::Run,
+            simulate,
+            std::move(model),
+            std::move(xvcHost),
+            xvcPort,
+            trace,
+            ""};
+}
+// A line answered with text (any text when none is given), the window left closed.
+Case Answers(const char* name, std::vector<std::string> args, WindowCommand command,
+             std::string text = "") {
+    return {name, std::move(args), command, false, "", "", 0, false, std::move(text)};
+}
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowOptionsTest : public testing::TestWithParam<Case> {};
+
+TEST_P(WindowOptionsTest, Parses) {
+    const Case& c = GetParam();
+    std::vector<std::string> args{"lamero"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    WindowOptions options;
+    std::string text;
+    ASSERT_EQ(ParseWindowOptions(args, options, text), c.command) << text;
+    if (c.command == WindowCommand::Run) {
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(options.board.simulate, c.simulate);
+        EXPECT_EQ(options.board.model, c.model);
+        EXPECT_EQ(options.board.xvcHost, c.xvcHost);
+        EXPECT_EQ(options.board.xvcPort, c.xvcPort);
+        EXPECT_EQ(options.board.parport, "");
+        EXPECT_EQ(options.board.base, PortBases[0]) << "the port group chooses the base";
+        EXPECT_EQ(options.trace, c.trace);
+    } else if (!c.text.empty()) {
+        EXPECT_EQ(text, c.text);
+    } else {
+        EXPECT_NE(text, "");
+    }
+}
+
+using W = WindowCommand;
+const std::string ConflictText =
+    "lamero: --simulate puts a board on the printer port; it does not go with --cable (serve a "
+    "simulated board with lamero-simboard --xvc instead)" +
+    TryHelp;
+
+INSTANTIATE_TEST_SUITE_P(
+    , WindowOptionsTest,
+    testing::Values(
+        Runs("None", {}, false, ""), Runs("Simulate", {"--simulate"}, true, "xcf"),
+        Runs("SimulateModel", {"--simulate=hang"}, true, "hang"),
+        Runs("SimulateParameterisedModel", {"--simulate=unplug:3"}, true, "unplug:3"),
+        Runs("LastSimulateWins", {"--simulate=fpga", "--simulate"}, true, "xcf"),
+        Runs("TraceAndSimulate", {"--trace", "--simulate=fpga"}, true, "fpga", "", 0, true),
+        Runs("Trace", {"--trace"}, false, "", "", 0, true),
+        Runs("CableSeparateValue", {"--cable", "xvc://127.0.0.1"}, false, "", "127.0.0.1", 2542),
+        Runs("CableJoinedValue", {"--cable=xvc://lab-pc:3000", "--trace"}, false, "", "lab-pc",
+             3000, true),
+        Runs("LastCableWins", {"--cable", "xvc://a", "--cable=xvc://b:7"}, false, "", "b", 7),
+        Answers("Version", {"--version"}, W::Exit, std::string("lamero ") + LAMERO_VERSION + "\n"),
+        // Help and version answer as soon as they are read, before the models are checked.
+        Answers("HelpBeforeAModelIsChecked", {"--simulate=nosuch", "-h"}, W::Exit),
+        Answers("UnknownModel", {"--simulate=nosuch"}, W::Error,
+                "lamero: unknown board model 'nosuch'; the models are:\n" + ModelList()),
+        Answers("EmptyModel", {"--simulate="}, W::Error, "lamero: " + UnknownModelText("")),
+        // Every --simulate's model is checked, not just the last one's.
+        Answers("AnEarlierUnknownModel", {"--simulate=nosuch", "--simulate=fpga"}, W::Error,
+                "lamero: " + UnknownModelText("nosuch")),
+        Answers("CableNotXvc", {"--cable", "lab-pc:2542"}, W::Error,
+                "lamero: --cable takes xvc://HOST[:PORT], not 'lab-pc:2542'" + TryHelp),
+        Answers("CablePortOutOfRange", {"--cable=xvc://host:99999"}, W::Error,
+                "lamero: --cable takes xvc://HOST[:PORT], not 'xvc://host:99999'" + TryHelp),
+        Answers("CableEmptyJoinedValue", {"--cable="}, W::Error,
+                "lamero: --cable takes xvc://HOST[:PORT], not ''" + TryHelp),
+        Answers("CableWithoutValue", {"--trace", "--cable"}, W::Error,
+                "lamero: missing value after '--cable'." + TryHelp),
+        // The option after --cable is its value, and that is no address.
+        Answers("CableFollowedByAnOption", {"--cable", "--trace"}, W::Error,
+                "lamero: --cable takes xvc://HOST[:PORT], not '--trace'" + TryHelp),
+        Answers("UnknownOption", {"--bogus"}, W::Error,
+                "lamero: unknown option '--bogus'." + TryHelp),
+        Answers("TraceWithValue", {"--trace=1"}, W::Error,
+                "lamero: unknown option '--trace=1'." + TryHelp),
+        // The printer port is a base of the port group here; there is no ppdev device.
+        Answers("Parport", {"--parport=/dev/parport0"}, W::Error,
+                "lamero: unknown option '--parport=/dev/parport0'." + TryHelp),
+        Answers("SingleDash", {"-simulate"}, W::Error,
+                "lamero: unknown option '-simulate'." + TryHelp),
+        // The first bad option is the answer, even with help asked for after it.
+        Answers("UnknownOptionBeforeHelp", {"--bogus", "--help"}, W::Error,
+                "lamero: unknown option '--bogus'." + TryHelp),
+        Answers("StrayArgument", {"fpga"}, W::Error,
+                "lamero: unexpected argument 'fpga'" + TryHelp),
+        Answers("ModelAsASeparateArgument", {"--simulate", "fpga"}, W::Error,
+                "lamero: unexpected argument 'fpga'" + TryHelp),
+        Answers("SimulateWithCable", {"--simulate", "--cable", "xvc://127.0.0.1"}, W::Error,
+                ConflictText),
+        Answers("CableWithSimulateAfterIt", {"--cable=xvc://127.0.0.1", "--simulate=fpga"},
+                W::Error, ConflictText)),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(WindowOptionsHelp, ListsTheOptionsAndEveryModel) {
+    WindowOptions options;
+    std::string help;
+    ASSERT_EQ(ParseWindowOptions({"lamero", "--help"}, options, help), WindowCommand::Exit);
+    EXPECT_TRUE(help.starts_with("Usage: lamero [options]\n")) << help;
+    for (const char* option :
+         {"--simulate[=MODEL]", "--cable xvc://HOST[:PORT]", "--trace", "-h, --help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.ends_with("Board models for --simulate:\n" + ModelList())) << help;
+    EXPECT_EQ(help.find("--parport"), std::string::npos) << "an option lamero.exe does not take";
+
+    std::string shortHelp;
+    ASSERT_EQ(ParseWindowOptions({"lamero", "--trace", "-h"}, options, shortHelp),
+              WindowCommand::Exit);
+    EXPECT_EQ(shortHelp, help);
+}
+
+}  // namespace
