@@ -1,0 +1,446 @@
+// lamero.exe against the Linux window, the same user's actions on both: the sine test
+// source, single shot, Start, and the window closed once the run has ended. The port
+// accesses that --trace echoes must be the same, apart from how many times the wait for
+// the transform read the busy status (that depends on how fast the host polls), and the
+// 600 x 550 image must show the same pixels on the screen.
+//
+// cross_check.sh runs the Linux window first and leaves its trace and a screen capture of
+// its image in the folder it names; this program runs lamero.exe under Wine on a display
+// of its own and compares. Arguments: LAMERO.EXE FOLDER [gtest options].
+#include <windows.h>
+// After windows.h, whose types it needs.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ProgramPath;
+std::wstring Folder;
+
+constexpr const wchar_t* Caption = L"ラメロ制御プログラム Version1.1";
+constexpr int ImageLeft = 8, ImageTop = 8, ImageWidth = 600, ImageHeight = 550;
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+HWND FindChild(HWND frame, const wchar_t* text) {
+    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (TextOf(child) == text) return child;
+    }
+    return nullptr;
+}
+
+HWND FindStatusBar(HWND frame) {
+    return FindWindowExW(frame, nullptr, STATUSCLASSNAMEW, nullptr);
+}
+
+// A status panel's text, through a buffer in the program's own memory: the bar writes the
+// text at the address it is given, in its process.
+std::wstring PanelText(DWORD processId, HWND bar, int panel) {
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) return L"<OpenProcess failed>";
+    constexpr SIZE_T Size = 512 * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(process, nullptr, Size, MEM_COMMIT, PAGE_READWRITE);
+    std::wstring text(512, L'\0');
+    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote));
+    SIZE_T read = 0;
+    ReadProcessMemory(process, remote, text.data(), Size, &read);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    text.resize(wcsnlen(text.c_str(), 511));
+    return text;
+}
+
+// Pixels as 0xRRGGBB, row by row from the top.
+using Pixels = std::vector<std::uint32_t>;
+
+// The image's pixels as they show on the screen.
+Pixels ScreenImage(HWND frame) {
+    POINT origin{ImageLeft, ImageTop};
+    ClientToScreen(frame, &origin);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = ImageWidth;
+    info.bmiHeader.biHeight = -ImageHeight;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Pixels pixels;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, ImageWidth, ImageHeight, screen, origin.x, origin.y, SRCCOPY)) {
+            GdiFlush();
+            const auto* p = static_cast<const std::uint32_t*>(bits);
+            pixels.assign(p, p + ImageWidth * ImageHeight);
+            for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// A binary PPM (P6, 8 bits a channel) of the image's size, as ImageMagick writes it.
+Pixels ReadPpm(const std::wstring& path, std::string& error) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (!in || magic != "P6" || width != ImageWidth || height != ImageHeight || maximum != 255) {
+        error = "not a 600 x 550 P6 file with 8-bit channels";
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(width) * height * 3, '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        error = "short file";
+        return {};
+    }
+    Pixels pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const auto channel = [&](std::size_t k) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i * 3 + k]));
+        };
+        pixels[i] = channel(0) << 16 | channel(1) << 8 | channel(2);
+    }
+    return pixels;
+}
+
+std::vector<std::string> ReadLines(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        // The C runtime's text mode on Windows ends a line with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One port access of the trace: "trace output addr 378 data 14".
+struct Access {
+    bool output = false, input = false;
+    unsigned address = 0, data = 0;
+};
+
+Access Parse(const std::string& line) {
+    Access a;
+    char kind[8] = {};
+    if (std::sscanf(line.c_str(), "trace %7s addr %x data %x", kind, &a.address, &a.data) == 3) {
+        a.output = std::string(kind) == "output";
+        a.input = std::string(kind) == "input";
+    }
+    return a;
+}
+
+// The printer-port cable: TCK and TMS on data-register bits 1 and 2, clocked in on TCK's
+// rising edge. The run uses the port at 0x378.
+constexpr unsigned DataRegister = 0x378;
+constexpr unsigned TckBit = 0x02, TmsBit = 0x04;
+
+enum Tap {
+    Reset,
+    Idle,
+    SelectDr,
+    CaptureDr,
+    ShiftDr,
+    Exit1Dr,
+    PauseDr,
+    Exit2Dr,
+    UpdateDr,
+    SelectIr,
+    CaptureIr,
+    ShiftIr,
+    Exit1Ir,
+    PauseIr,
+    Exit2Ir,
+    UpdateIr
+};
+// The next state for TMS low and high (IEEE 1149.1).
+constexpr Tap Next[16][2] = {
+    {Idle, Reset},       {Idle, SelectDr},    {CaptureDr, SelectIr}, {ShiftDr, Exit1Dr},
+    {ShiftDr, Exit1Dr},  {PauseDr, UpdateDr}, {PauseDr, Exit2Dr},    {ShiftDr, UpdateDr},
+    {Idle, SelectDr},    {CaptureIr, Reset},  {ShiftIr, Exit1Ir},    {ShiftIr, Exit1Ir},
+    {PauseIr, UpdateIr}, {PauseIr, Exit2Ir},  {ShiftIr, UpdateIr},   {Idle, SelectDr},
+};
+
+// The trace cut where the TAP comes back to Run-Test/Idle after an update: one scan a
+// piece, with the accesses that lead up to it.
+struct Scan {
+    std::size_t first = 0, count = 0;  // lines
+    bool data = false;                 // went through Shift-DR
+};
+
+std::vector<Scan> Scans(const std::vector<std::string>& lines) {
+    std::vector<Scan> scans;
+    Scan scan;
+    Tap state = Reset;
+    unsigned last = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ++scan.count;
+        const Access a = Parse(lines[i]);
+        if (!a.output || a.address != DataRegister) continue;
+        if ((a.data & TckBit) && !(last & TckBit)) {
+            const Tap next = Next[state][(a.data & TmsBit) ? 1 : 0];
+            if (next == ShiftDr) scan.data = true;
+            if (next == Idle && (state == UpdateDr || state == UpdateIr)) {
+                scans.push_back(scan);
+                scan = Scan{i + 1, 0, false};
+            }
+            state = next;
+        }
+        last = a.data;
+    }
+    if (scan.count != 0) scans.push_back(scan);
+    return scans;
+}
+
+bool SameLines(const std::vector<std::string>& lines, const Scan& a, const Scan& b) {
+    if (a.count != b.count) return false;
+    for (std::size_t k = 0; k < a.count; ++k)
+        if (lines[a.first + k] != lines[b.first + k]) return false;
+    return true;
+}
+
+// The same port writes, and at least one read that answered otherwise.
+bool SameWritesOtherReads(const std::vector<std::string>& lines, const Scan& a, const Scan& b) {
+    if (a.count != b.count) return false;
+    bool other = false;
+    for (std::size_t k = 0; k < a.count; ++k) {
+        const std::string& x = lines[a.first + k];
+        const std::string& y = lines[b.first + k];
+        if (x == y) continue;
+        if (!Parse(x).input || !Parse(y).input) return false;
+        other = true;
+    }
+    return other;
+}
+
+struct Normalised {
+    std::vector<std::string> lines;
+    int waits = 0;      // places where busy polls were taken out
+    int busyPolls = 0;  // data scans taken out
+};
+
+// The trace with the wait's busy polls taken out: a run of identical data scans followed
+// by one that makes the same writes and reads another status (the transform done). Every
+// other line stays, repeated scans elsewhere (a block of equal words) included.
+Normalised Normalise(const std::vector<std::string>& lines) {
+    const std::vector<Scan> scans = Scans(lines);
+    Normalised n;
+    for (std::size_t i = 0; i < scans.size();) {
+        std::size_t end = i + 1;
+        while (end < scans.size() && scans[i].data && SameLines(lines, scans[i], scans[end])) ++end;
+        const bool busy = scans[i].data && end < scans.size() &&
+                          SameWritesOtherReads(lines, scans[i], scans[end]);
+        if (busy) {
+            ++n.waits;
+            n.busyPolls += static_cast<int>(end - i);
+        } else {
+            for (std::size_t s = i; s < end; ++s)
+                n.lines.insert(n.lines.end(), lines.begin() + scans[s].first,
+                               lines.begin() + scans[s].first + scans[s].count);
+        }
+        i = end;
+    }
+    return n;
+}
+
+// The first line where two traces part, or -1.
+long long FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (a[i] != b[i]) return static_cast<long long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long long>(common);
+}
+
+std::string Around(const std::vector<std::string>& lines, long long at) {
+    std::ostringstream text;
+    for (long long i = std::max(0LL, at - 3); i < std::min<long long>(lines.size(), at + 4); ++i)
+        text << (i == at ? "  > " : "    ") << i + 1 << ": " << lines[i] << "\n";
+    return text.str();
+}
+
+// lamero.exe's run, made once for both comparisons.
+struct Run {
+    bool ran = false;
+    std::string failure;
+    std::vector<std::string> trace;
+    Pixels pixels;  // the last capture, the first that matched the Linux image if any
+};
+Run Win32Run;
+Pixels LinuxPixels;
+
+void RunLamero() {
+    Run& run = Win32Run;
+    std::string error;
+    LinuxPixels = ReadPpm(Folder + L"\\linux.ppm", error);
+    if (LinuxPixels.empty()) {
+        run.failure = "the Linux window's image: " + error;
+        return;
+    }
+    // The pointer away from the image, whose read-out follows it.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+
+    // Standard output to a file, as a shell's redirection would send it.
+    const std::wstring tracePath = Folder + L"\\win32.trace";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(tracePath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        run.failure = "cannot create win32.trace";
+        return;
+    }
+    std::wstring line = L"\"" + ProgramPath + L"\" --simulate --trace";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &info) != 0;
+    CloseHandle(out);
+    if (!started) {
+        run.failure = "lamero.exe did not start";
+        return;
+    }
+    const auto waitFor = [&](auto done, int seconds) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            if (done()) return true;
+            if (WaitForSingleObject(info.hProcess, 100) != WAIT_TIMEOUT) return false;
+        }
+        return done();
+    };
+    HWND frame = nullptr;
+    const bool shown = waitFor(
+        [&] {
+            frame = FindWindowW(nullptr, Caption);
+            return frame != nullptr && IsWindowVisible(frame);
+        },
+        60);
+    HWND sine = shown ? FindChild(frame, L"正弦波") : nullptr;
+    HWND start = shown ? FindChild(frame, L"Start") : nullptr;
+    HWND port = shown ? FindChild(frame, L"0x378") : nullptr;
+    HWND rate = shown ? FindChild(frame, L"1kHz") : nullptr;
+    HWND bar = shown ? FindStatusBar(frame) : nullptr;
+    if (sine == nullptr || start == nullptr || port == nullptr || rate == nullptr ||
+        bar == nullptr) {
+        run.failure = "no window with its controls";
+    } else {
+        // The sine source (the rate group goes grey), single shot by its key, Start: posted,
+        // as Start's handler runs the whole loop. The frame counter shows the pass; the
+        // port group, grey during the run, comes back when it has ended.
+        PostMessageW(sine, BM_CLICK, 0, 0);
+        const bool selected = waitFor([&] { return !IsWindowEnabled(rate); }, 30);
+        PostMessageW(frame, WM_KEYDOWN, 'S', 0);
+        PostMessageW(start, BM_CLICK, 0, 0);
+        const bool ended = selected && waitFor(
+                                           [&] {
+                                               return PanelText(info.dwProcessId, bar, 1) == L"1" &&
+                                                      IsWindowEnabled(port);
+                                           },
+                                           60);
+        if (!ended) {
+            run.failure = "the single-shot run did not end with one frame";
+        } else {
+            // The paint reaches the screen after the run; a few seconds for it.
+            waitFor(
+                [&] {
+                    run.pixels = ScreenImage(frame);
+                    return run.pixels == LinuxPixels;
+                },
+                10);
+        }
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(info.hProcess, 30000) == WAIT_TIMEOUT) {
+        TerminateProcess(info.hProcess, 99);
+        if (run.failure.empty()) run.failure = "lamero.exe did not close";
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    if (code != 0 && run.failure.empty())
+        run.failure = "lamero.exe ended with " + std::to_string(code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    run.trace = ReadLines(tracePath);
+    run.ran = run.failure.empty();
+}
+
+class CrossCheckTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { RunLamero(); }
+};
+
+TEST_F(CrossCheckTest, TheTraceIsTheLinuxWindowsApartFromTheBusyPolls) {
+    ASSERT_TRUE(Win32Run.ran) << Win32Run.failure;
+    const std::vector<std::string> linux = ReadLines(Folder + L"\\linux.trace");
+    ASSERT_FALSE(linux.empty()) << "no trace from the Linux window";
+    const Normalised a = Normalise(linux);
+    const Normalised b = Normalise(Win32Run.trace);
+    std::printf(
+        "Linux window: %zu trace lines, %d busy polls in %d waits, %zu lines without them\n",
+        linux.size(), a.busyPolls, a.waits, a.lines.size());
+    std::printf(
+        "lamero.exe:   %zu trace lines, %d busy polls in %d waits, %zu lines without them\n",
+        Win32Run.trace.size(), b.busyPolls, b.waits, b.lines.size());
+    // One pass, one wait at most (none when the first poll found the transform done).
+    EXPECT_LE(a.waits, 1);
+    EXPECT_LE(b.waits, 1);
+    const long long at = FirstDifference(a.lines, b.lines);
+    EXPECT_EQ(at, -1) << "the traces part at line " << at + 1 << " (busy polls taken out)\n"
+                      << "Linux window:\n"
+                      << Around(a.lines, at) << "lamero.exe:\n"
+                      << Around(b.lines, at);
+}
+
+TEST_F(CrossCheckTest, TheImageShowsTheLinuxWindowsPixels) {
+    ASSERT_TRUE(Win32Run.ran) << Win32Run.failure;
+    ASSERT_EQ(Win32Run.pixels.size(), LinuxPixels.size()) << "no capture of lamero.exe's image";
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < LinuxPixels.size(); ++i) {
+        if (Win32Run.pixels[i] == LinuxPixels[i]) continue;
+        if (differing++ == 0) first = i;
+    }
+    EXPECT_EQ(differing, 0u) << "first at x " << first % ImageWidth << ", y " << first / ImageWidth
+                             << ": lamero.exe " << std::hex << Win32Run.pixels[first]
+                             << ", the Linux window " << LinuxPixels[first];
+    // A capture of the plot, not of an empty screen: background, grid, labels, the line.
+    std::set<std::uint32_t> colours(LinuxPixels.begin(), LinuxPixels.end());
+    EXPECT_GT(colours.size(), 3u);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        fputs("usage: cross_check_tests LAMERO.EXE FOLDER [gtest options]\n", stderr);
+        return 2;
+    }
+    ProgramPath = argv[1];
+    Folder = argv[2];
+    return RUN_ALL_TESTS();
+}
