@@ -215,51 +215,79 @@ std::vector<Scan> Scans(const std::vector<std::string>& lines) {
     return scans;
 }
 
-bool SameLines(const std::vector<std::string>& lines, const Scan& a, const Scan& b) {
-    if (a.count != b.count) return false;
-    for (std::size_t k = 0; k < a.count; ++k)
-        if (lines[a.first + k] != lines[b.first + k]) return false;
-    return true;
+// The lines of a scan that are reads, and those that are writes.
+std::vector<std::string> Lines(const std::vector<std::string>& lines, const Scan& scan,
+                               bool reads) {
+    std::vector<std::string> picked;
+    for (std::size_t k = scan.first; k < scan.first + scan.count; ++k)
+        if (Parse(lines[k]).input == reads) picked.push_back(lines[k]);
+    return picked;
 }
 
-// The same port writes, and at least one read that answered otherwise.
-bool SameWritesOtherReads(const std::vector<std::string>& lines, const Scan& a, const Scan& b) {
-    if (a.count != b.count) return false;
-    bool other = false;
-    for (std::size_t k = 0; k < a.count; ++k) {
-        const std::string& x = lines[a.first + k];
-        const std::string& y = lines[b.first + k];
-        if (x == y) continue;
-        if (!Parse(x).input || !Parse(y).input) return false;
-        other = true;
-    }
-    return other;
+// Reads of equal number that differ in at most one line: one status bit apart.
+int ReadsApart(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return -1;
+    int apart = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) apart += a[k] != b[k];
+    return apart;
 }
 
 struct Normalised {
     std::vector<std::string> lines;
-    int waits = 0;      // places where busy polls were taken out
-    int busyPolls = 0;  // data scans taken out
+    int waits = 0;      // waits for the transform found
+    int busyPolls = 0;  // status reads in them that saw the board busy
 };
 
-// The trace with the wait's busy polls taken out: a run of identical data scans followed
-// by one that makes the same writes and reads another status (the transform done). Every
-// other line stays, repeated scans elsewhere (a block of equal words) included.
+// The trace with the wait for the transform made independent of timing. The wait is the
+// data scans between two instruction scans (USER1 selected, then the board read):
+// the first shifts the command word that makes the next capture the status, each poll
+// after it shifts the same writes and captures the status, busy or done, until done. How
+// many polls read busy, and whether the first capture already saw the transform done,
+// depends on how fast the host polls. Taken out: the polls before the last, whose
+// writes are the last one's and whose reads differ from its reads in one bit (busy);
+// the first scan's reads are set to the last poll's when they differ in that one bit.
+// Every other line stays, repeated scans elsewhere (a block of equal words) included.
 Normalised Normalise(const std::vector<std::string>& lines) {
     const std::vector<Scan> scans = Scans(lines);
     Normalised n;
+    const auto keep = [&](const Scan& scan) {
+        n.lines.insert(n.lines.end(), lines.begin() + scan.first,
+                       lines.begin() + scan.first + scan.count);
+    };
     for (std::size_t i = 0; i < scans.size();) {
-        std::size_t end = i + 1;
-        while (end < scans.size() && scans[i].data && SameLines(lines, scans[i], scans[end])) ++end;
-        const bool busy = scans[i].data && end < scans.size() &&
-                          SameWritesOtherReads(lines, scans[i], scans[end]);
-        if (busy) {
-            ++n.waits;
-            n.busyPolls += static_cast<int>(end - i);
+        if (!scans[i].data) {
+            keep(scans[i++]);
+            continue;
+        }
+        std::size_t end = i;
+        while (end < scans.size() && scans[end].data) ++end;
+        const Scan& last = scans[end - 1];
+        const auto lastWrites = Lines(lines, last, false);
+        const auto lastReads = Lines(lines, last, true);
+        const int firstApart = ReadsApart(Lines(lines, scans[i], true), lastReads);
+        bool wait = end - i >= 2 && firstApart >= 0 && firstApart <= 1;
+        int busy = 0;
+        for (std::size_t k = i + 1; wait && k + 1 < end; ++k) {
+            wait = Lines(lines, scans[k], false) == lastWrites &&
+                   ReadsApart(Lines(lines, scans[k], true), lastReads) == 1;
+            ++busy;
+        }
+        if (!wait) {
+            for (std::size_t k = i; k < end; ++k) keep(scans[k]);
         } else {
-            for (std::size_t s = i; s < end; ++s)
-                n.lines.insert(n.lines.end(), lines.begin() + scans[s].first,
-                               lines.begin() + scans[s].first + scans[s].count);
+            ++n.waits;
+            const Scan& first = scans[i];
+            std::size_t read = 0;
+            for (std::size_t k = first.first; k < first.first + first.count; ++k) {
+                if (!Parse(lines[k]).input) {
+                    n.lines.push_back(lines[k]);
+                } else {
+                    busy += lines[k] != lastReads[read] ? 1 : 0;
+                    n.lines.push_back(lastReads[read++]);
+                }
+            }
+            n.busyPolls += busy;
+            keep(last);
         }
         i = end;
     }
@@ -401,14 +429,14 @@ TEST_F(CrossCheckTest, TheTraceIsTheLinuxWindowsApartFromTheBusyPolls) {
     const Normalised a = Normalise(linux);
     const Normalised b = Normalise(Win32Run.trace);
     std::printf(
-        "Linux window: %zu trace lines, %d busy polls in %d waits, %zu lines without them\n",
+        "Linux window: %zu trace lines, %d busy status reads in %d waits, %zu lines without them\n",
         linux.size(), a.busyPolls, a.waits, a.lines.size());
     std::printf(
-        "lamero.exe:   %zu trace lines, %d busy polls in %d waits, %zu lines without them\n",
+        "lamero.exe:   %zu trace lines, %d busy status reads in %d waits, %zu lines without them\n",
         Win32Run.trace.size(), b.busyPolls, b.waits, b.lines.size());
-    // One pass, one wait at most (none when the first poll found the transform done).
-    EXPECT_LE(a.waits, 1);
-    EXPECT_LE(b.waits, 1);
+    // One pass, one wait.
+    EXPECT_EQ(a.waits, 1);
+    EXPECT_EQ(b.waits, 1);
     const long long at = FirstDifference(a.lines, b.lines);
     EXPECT_EQ(at, -1) << "the traces part at line " << at + 1 << " (busy polls taken out)\n"
                       << "Linux window:\n"
