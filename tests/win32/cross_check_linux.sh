@@ -3,9 +3,10 @@
 #   cross_check_linux.sh LAMERO FOLDER
 # lamero --simulate --trace, driven through xdotool as a user would: the sine source,
 # single shot (its key, S), Start; once the plot has changed and stays, the image's
-# 600 x 550 pixels from the screen into FOLDER/linux.ppm; then the window closed as a
-# window manager closes it (WM_DELETE_WINDOW), so that the program ends by itself and
-# its trace, FOLDER/linux.trace, is complete.
+# 600 x 550 pixels from the screen into FOLDER/linux-sine.ppm; the noise source, Start,
+# FOLDER/linux-noise.ppm. Then the window closed as a window manager closes it
+# (WM_DELETE_WINDOW), so that the program ends by itself and its trace,
+# FOLDER/linux.trace, is complete.
 set -uo pipefail
 lamero=$1 folder=$2
 unset QT_QPA_PLATFORM
@@ -27,29 +28,44 @@ done
 read -r x y < <(xwininfo -id "$wid" |
   awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
 # Window-relative places from app/Unit1.ui: the image at (8, 8), the source group's
-# second item, Start.
+# items (the second, the last), Start.
 capture() { import -window root -crop "600x550+$((x + 8))+$((y + 8))" -depth 8 "ppm:$1"; }
+# Captures into $2 until it differs from $1, within 20 s.
+changed() {
+  for _ in $(seq 100); do
+    capture "$2" || return 1
+    cmp -s "$1" "$2" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# The window painted: the axes on black.
+for _ in $(seq 100); do
+  capture "$folder/shown.ppm" || fail "no capture"
+  [ "$(identify -format %k "$folder/shown.ppm")" -gt 1 ] && break
+  sleep 0.2
+done
 xdotool mousemove --window "$wid" 626 319 click 1
 xdotool windowfocus --sync "$wid"
 xdotool key s
-sleep 0.5
-capture "$folder/before.ppm" || fail "no capture"
-xdotool mousemove --window "$wid" 640 164 click 1
-# The single pass shows as a change of the plot; then it is captured until two captures
-# a moment apart agree.
-changed=
-for _ in $(seq 100); do
-  capture "$folder/linux.ppm"
-  if ! cmp -s "$folder/before.ppm" "$folder/linux.ppm"; then changed=1; break; fi
-  sleep 0.2
-done
-[ -n "$changed" ] || fail "the plot did not change after Start"
-for _ in $(seq 50); do
-  sleep 0.3
-  capture "$folder/again.ppm"
-  cmp -s "$folder/again.ppm" "$folder/linux.ppm" && break
-  mv "$folder/again.ppm" "$folder/linux.ppm"
-done
+# Single shot shows its label on the plot at once.
+changed "$folder/shown.ppm" "$folder/before.ppm" || fail "single shot did not show"
+# Start; the single pass shows as a change of the plot from $1, then the plot is captured
+# into $2 until two captures a moment apart agree.
+pass() {
+  xdotool mousemove --window "$wid" 640 164 click 1
+  changed "$1" "$2" || fail "the plot did not change after Start"
+  for _ in $(seq 50); do
+    sleep 0.3
+    capture "$folder/again.ppm"
+    cmp -s "$folder/again.ppm" "$2" && break
+    mv "$folder/again.ppm" "$2"
+  done
+}
+pass "$folder/before.ppm" "$folder/linux-sine.ppm"
+# Then the source group's last item, the noise source, and Start again.
+xdotool mousemove --window "$wid" 626 425 click 1
+pass "$folder/linux-sine.ppm" "$folder/linux-noise.ppm"
 # WM_DELETE_WINDOW in a WM_PROTOCOLS client message, through Xlib (no window manager here).
 python3 - "$wid" <<'PY' || fail "cannot send WM_DELETE_WINDOW"
 import ctypes, sys

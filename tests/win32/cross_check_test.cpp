@@ -309,23 +309,36 @@ std::string Around(const std::vector<std::string>& lines, long long at) {
     return text.str();
 }
 
-// lamero.exe's run, made once for both comparisons.
+// The runs, one pass each with single shot on: the sine source's first frame (all
+// zeros: the plot's floor, the axes and the labels) and then the noise source's first
+// frame (a line through every bin). Each leaves the Linux window's image in its file.
+struct Pass {
+    const wchar_t* source;
+    const wchar_t* linuxImage;
+};
+constexpr Pass Passes[] = {{L"正弦波", L"linux-sine.ppm"}, {L"ノイズ", L"linux-noise.ppm"}};
+constexpr int PassCount = 2;
+
+// lamero.exe's runs, made once for both comparisons.
 struct Run {
     bool ran = false;
     std::string failure;
     std::vector<std::string> trace;
-    Pixels pixels;  // the last capture, the first that matched the Linux image if any
+    // Per pass: the Linux window's image, and lamero.exe's last capture (the first that
+    // matched the Linux image, if one did).
+    Pixels linuxImages[PassCount], pixels[PassCount];
 };
 Run Win32Run;
-Pixels LinuxPixels;
 
 void RunLamero() {
     Run& run = Win32Run;
-    std::string error;
-    LinuxPixels = ReadPpm(Folder + L"\\linux.ppm", error);
-    if (LinuxPixels.empty()) {
-        run.failure = "the Linux window's image: " + error;
-        return;
+    for (int i = 0; i < PassCount; ++i) {
+        std::string error;
+        run.linuxImages[i] = ReadPpm(Folder + L"\\" + Passes[i].linuxImage, error);
+        if (run.linuxImages[i].empty()) {
+            run.failure = "the Linux window's image: " + error;
+            return;
+        }
     }
     // The pointer away from the image, whose read-out follows it.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
@@ -359,7 +372,7 @@ void RunLamero() {
             if (done()) return true;
             if (WaitForSingleObject(info.hProcess, 100) != WAIT_TIMEOUT) return false;
         }
-        return done();
+        return static_cast<bool>(done());
     };
     HWND frame = nullptr;
     const bool shown = waitFor(
@@ -368,39 +381,48 @@ void RunLamero() {
             return frame != nullptr && IsWindowVisible(frame);
         },
         60);
-    HWND sine = shown ? FindChild(frame, L"正弦波") : nullptr;
     HWND start = shown ? FindChild(frame, L"Start") : nullptr;
     HWND port = shown ? FindChild(frame, L"0x378") : nullptr;
     HWND rate = shown ? FindChild(frame, L"1kHz") : nullptr;
     HWND bar = shown ? FindStatusBar(frame) : nullptr;
-    if (sine == nullptr || start == nullptr || port == nullptr || rate == nullptr ||
-        bar == nullptr) {
+    HWND sources[PassCount] = {};
+    for (int i = 0; i < PassCount && shown; ++i) sources[i] = FindChild(frame, Passes[i].source);
+    if (start == nullptr || port == nullptr || rate == nullptr || bar == nullptr ||
+        sources[0] == nullptr || sources[1] == nullptr) {
         run.failure = "no window with its controls";
     } else {
-        // The sine source (the rate group goes grey), single shot by its key, Start: posted,
-        // as Start's handler runs the whole loop. The frame counter shows the pass; the
-        // port group, grey during the run, comes back when it has ended.
-        PostMessageW(sine, BM_CLICK, 0, 0);
+        // The sine source (the rate group goes grey), single shot by its key, Start:
+        // posted, as Start's handler runs the whole loop. The frame counter shows the pass;
+        // the port group, grey during the run, comes back when it has ended.
+        PostMessageW(sources[0], BM_CLICK, 0, 0);
         const bool selected = waitFor([&] { return !IsWindowEnabled(rate); }, 30);
         PostMessageW(frame, WM_KEYDOWN, 'S', 0);
         PostMessageW(start, BM_CLICK, 0, 0);
-        const bool ended = selected && waitFor(
-                                           [&] {
-                                               return PanelText(info.dwProcessId, bar, 1) == L"1" &&
-                                                      IsWindowEnabled(port);
-                                           },
-                                           60);
-        if (!ended) {
-            run.failure = "the single-shot run did not end with one frame";
-        } else {
+        bool ended = selected && waitFor(
+                                     [&] {
+                                         return PanelText(info.dwProcessId, bar, 1) == L"1" &&
+                                                IsWindowEnabled(port);
+                                     },
+                                     60);
+        for (int i = 0; ended && i < PassCount; ++i) {
+            if (i > 0) {
+                // The next source and Start again: the plot changes with the pass, and the
+                // port group comes back once the run has ended.
+                PostMessageW(sources[i], BM_CLICK, 0, 0);
+                PostMessageW(start, BM_CLICK, 0, 0);
+                ended = waitFor([&] { return ScreenImage(frame) != run.pixels[i - 1]; }, 30) &&
+                        waitFor([&] { return IsWindowEnabled(port); }, 30);
+                if (!ended) break;
+            }
             // The paint reaches the screen after the run; a few seconds for it.
             waitFor(
                 [&] {
-                    run.pixels = ScreenImage(frame);
-                    return run.pixels == LinuxPixels;
+                    run.pixels[i] = ScreenImage(frame);
+                    return run.pixels[i] == run.linuxImages[i];
                 },
                 10);
         }
+        if (!ended) run.failure = "a single-shot run did not end with its frame";
         PostMessageW(frame, WM_CLOSE, 0, 0);
     }
     if (WaitForSingleObject(info.hProcess, 30000) == WAIT_TIMEOUT) {
@@ -424,19 +446,19 @@ class CrossCheckTest : public testing::Test {
 
 TEST_F(CrossCheckTest, TheTraceIsTheLinuxWindowsApartFromTheBusyPolls) {
     ASSERT_TRUE(Win32Run.ran) << Win32Run.failure;
-    const std::vector<std::string> linux = ReadLines(Folder + L"\\linux.trace");
-    ASSERT_FALSE(linux.empty()) << "no trace from the Linux window";
-    const Normalised a = Normalise(linux);
+    const std::vector<std::string> linuxTrace = ReadLines(Folder + L"\\linux.trace");
+    ASSERT_FALSE(linuxTrace.empty()) << "no trace from the Linux window";
+    const Normalised a = Normalise(linuxTrace);
     const Normalised b = Normalise(Win32Run.trace);
     std::printf(
         "Linux window: %zu trace lines, %d busy status reads in %d waits, %zu lines without them\n",
-        linux.size(), a.busyPolls, a.waits, a.lines.size());
+        linuxTrace.size(), a.busyPolls, a.waits, a.lines.size());
     std::printf(
         "lamero.exe:   %zu trace lines, %d busy status reads in %d waits, %zu lines without them\n",
         Win32Run.trace.size(), b.busyPolls, b.waits, b.lines.size());
-    // One pass, one wait.
-    EXPECT_EQ(a.waits, 1);
-    EXPECT_EQ(b.waits, 1);
+    // One wait in each pass.
+    EXPECT_EQ(a.waits, PassCount);
+    EXPECT_EQ(b.waits, PassCount);
     const long long at = FirstDifference(a.lines, b.lines);
     EXPECT_EQ(at, -1) << "the traces part at line " << at + 1 << " (busy polls taken out)\n"
                       << "Linux window:\n"
@@ -446,18 +468,24 @@ TEST_F(CrossCheckTest, TheTraceIsTheLinuxWindowsApartFromTheBusyPolls) {
 
 TEST_F(CrossCheckTest, TheImageShowsTheLinuxWindowsPixels) {
     ASSERT_TRUE(Win32Run.ran) << Win32Run.failure;
-    ASSERT_EQ(Win32Run.pixels.size(), LinuxPixels.size()) << "no capture of lamero.exe's image";
-    std::size_t differing = 0, first = 0;
-    for (std::size_t i = 0; i < LinuxPixels.size(); ++i) {
-        if (Win32Run.pixels[i] == LinuxPixels[i]) continue;
-        if (differing++ == 0) first = i;
+    for (int i = 0; i < PassCount; ++i) {
+        SCOPED_TRACE(testing::Message() << "pass " << i + 1);
+        const Pixels& fromLinux = Win32Run.linuxImages[i];
+        const Pixels& pixels = Win32Run.pixels[i];
+        ASSERT_EQ(pixels.size(), fromLinux.size()) << "no capture of lamero.exe's image";
+        std::size_t differing = 0, first = 0;
+        for (std::size_t k = 0; k < fromLinux.size(); ++k) {
+            if (pixels[k] == fromLinux[k]) continue;
+            if (differing++ == 0) first = k;
+        }
+        EXPECT_EQ(differing, 0u) << "first at x " << first % ImageWidth << ", y "
+                                 << first / ImageWidth << ": lamero.exe " << std::hex
+                                 << pixels[first] << ", the Linux window " << fromLinux[first];
+        // A capture of the plot, not of an empty screen: background, grid, labels, lines.
+        EXPECT_GT(std::set<std::uint32_t>(fromLinux.begin(), fromLinux.end()).size(), 3u);
     }
-    EXPECT_EQ(differing, 0u) << "first at x " << first % ImageWidth << ", y " << first / ImageWidth
-                             << ": lamero.exe " << std::hex << Win32Run.pixels[first]
-                             << ", the Linux window " << LinuxPixels[first];
-    // A capture of the plot, not of an empty screen: background, grid, labels, the line.
-    std::set<std::uint32_t> colours(LinuxPixels.begin(), LinuxPixels.end());
-    EXPECT_GT(colours.size(), 3u);
+    // The second frame is not the first: the passes plot different spectra.
+    EXPECT_NE(Win32Run.linuxImages[0], Win32Run.linuxImages[1]);
 }
 
 }  // namespace
