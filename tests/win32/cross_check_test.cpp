@@ -1,10 +1,11 @@
 // lamero.exe against the Linux window, the same user's actions on both: the sine test
-// source, single shot, Start, and the window closed once the run has ended. The port
-// accesses that --trace echoes must be the same, apart from how many times the wait for
-// the transform read the busy status (that depends on how fast the host polls), and the
-// 600 x 550 image must show the same pixels on the screen.
+// source, single shot, Start; the noise source, Start; the window closed once the second
+// run has ended. The port accesses that --trace echoes must be the same, apart from how
+// many times the wait for the transform read the busy status (that depends on how fast
+// the host polls), and the 600 x 550 image must show the same pixels on the screen after
+// each pass.
 //
-// cross_check.sh runs the Linux window first and leaves its trace and a screen capture of
+// cross_check.sh runs the Linux window first and leaves its trace and screen captures of
 // its image in the folder it names; this program runs lamero.exe under Wine on a display
 // of its own and compares. Arguments: LAMERO.EXE FOLDER [gtest options].
 #include <windows.h>
@@ -243,8 +244,8 @@ struct Normalised {
 // the first shifts the command word that makes the next capture the status, each poll
 // after it shifts the same writes and captures the status, busy or done, until done. How
 // many polls read busy, and whether the first capture already saw the transform done,
-// depends on how fast the host polls. Taken out: the polls before the last, whose
-// writes are the last one's and whose reads differ from its reads in one bit (busy);
+// depends on how fast the host polls. Taken out: the polls before the last, which make
+// the last one's writes and read the same status, one bit apart from its (busy);
 // the first scan's reads are set to the last poll's when they differ in that one bit.
 // Every other line stays, repeated scans elsewhere (a block of equal words) included.
 Normalised Normalise(const std::vector<std::string>& lines) {
@@ -267,9 +268,12 @@ Normalised Normalise(const std::vector<std::string>& lines) {
         const int firstApart = ReadsApart(Lines(lines, scans[i], true), lastReads);
         bool wait = end - i >= 2 && firstApart >= 0 && firstApart <= 1;
         int busy = 0;
+        std::vector<std::string> busyReads;
         for (std::size_t k = i + 1; wait && k + 1 < end; ++k) {
-            wait = Lines(lines, scans[k], false) == lastWrites &&
-                   ReadsApart(Lines(lines, scans[k], true), lastReads) == 1;
+            const auto reads = Lines(lines, scans[k], true);
+            if (busyReads.empty()) busyReads = reads;
+            wait = Lines(lines, scans[k], false) == lastWrites && reads == busyReads &&
+                   ReadsApart(reads, lastReads) == 1;
             ++busy;
         }
         if (!wait) {
