@@ -17,6 +17,7 @@ rm -rf "$folder"
 mkdir -p "$folder"
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$here/cross_check_linux.sh" "$linux" "$folder" || exit 1
 WINEPREFIX=$prefix wineserver -k 2>/dev/null
+# shellcheck disable=SC2016  # $DISPLAY is the inner shell's, on xvfb-run's display
 xvfb-run -a -s "-screen 0 1024x768x24" \
   bash -c 'LAMERO_WINE_DISPLAY=$DISPLAY exec "$@"' bash "$wine_run" "$prefix" "$test" \
   "Z:${exe//\//\\}" "Z:${folder//\//\\}"
