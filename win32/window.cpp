@@ -153,34 +153,18 @@ void MainWindow::RepaintImage(const RECT& r) {
     UpdateWindow(image);
 }
 
-// A run sets the frame counter and the rate every pass, in two places of the pass, and the
-// bar paints a part as soon as its text is set: two paints a pass. So the texts wait for a
-// message posted to the frame, which the next pump (or a box's modal loop) dispatches, and
-// reach the bar together, for one paint.
 void MainWindow::SetPanelText(int panel, const std::string& text) {
-    if (panels_[panel].text == text) return;
-    panels_[panel] = {text, true};
-    if (!panelsPosted_) panelsPosted_ = PostMessageW(frame_, WmShowPanels, 0, 0) != 0;
+    SendMessageW(Control(IdStatusBar1), SB_SETTEXTW, static_cast<WPARAM>(panel),
+                 reinterpret_cast<LPARAM>(Widen(text).c_str()));
 }
 
 std::string MainWindow::PanelText(int panel) const {
-    return panels_[panel].text;
-}
-
-void MainWindow::ShowPanels() {
-    panelsPosted_ = false;
     HWND bar = Control(IdStatusBar1);
-    // The bar paints a part at once when its text is set; with redrawing off it only
-    // takes the texts, and the one invalidation afterwards paints them together.
-    SendMessageW(bar, WM_SETREDRAW, FALSE, 0);
-    for (int panel = 0; panel < PanelCount; ++panel) {
-        if (!panels_[panel].changed) continue;
-        panels_[panel].changed = false;
-        SendMessageW(bar, SB_SETTEXTW, static_cast<WPARAM>(panel),
-                     reinterpret_cast<LPARAM>(Widen(panels_[panel].text).c_str()));
-    }
-    SendMessageW(bar, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(bar, nullptr, FALSE);
+    const LRESULT length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, panel, 0));
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return Narrow(text);
 }
 
 void MainWindow::SetStaticText(const std::string& text) {
@@ -247,9 +231,6 @@ LRESULT MainWindow::OnFrameMessage(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_COMMAND:
             OnCommand(LOWORD(w), HIWORD(w));
-            return 0;
-        case WmShowPanels:
-            ShowPanels();
             return 0;
         case WM_CONTEXTMENU:
             if (reinterpret_cast<HWND>(w) == Control(IdImage1)) {

@@ -46,7 +46,6 @@ class MainWindow {
     void RepaintImage();
     void RepaintImage(const RECT& r);
 
-    // The text shows at the next dispatch of messages; PanelText gives it at once.
     void SetPanelText(int panel, const std::string& text);
     std::string PanelText(int panel) const;
     void SetStaticText(const std::string& text);
@@ -63,14 +62,6 @@ class MainWindow {
     LRESULT OnFrameMessage(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
     void OnCommand(int id, int code);
-    void ShowPanels();
-
-    static constexpr UINT WmShowPanels = WM_APP + 1;
-    static constexpr int PanelCount = 4;
-    struct Panel {
-        std::string text;
-        bool changed = false;
-    };
 
     HINSTANCE instance_;
     FormEvents& events_;
@@ -78,8 +69,6 @@ class MainWindow {
     HFONT font_ = nullptr;
     HFONT readoutFont_ = nullptr;
     const std::uint32_t* pixels_ = nullptr;
-    Panel panels_[PanelCount];
-    bool panelsPosted_ = false;
     int radioIndex_[8] = {-2, -2, -2, -2,
                           -2, -2, -2, -2};  // by group id / 100; -2 before the first
 };
