@@ -316,15 +316,21 @@ DWORD WaitForExitWithoutABox(const Program& program, HWND frame, HWND gone, std:
     return program.WaitForExit(0);
 }
 
+// The program on a blank FPGA (--simulate=blank), its window, and the box Start brings.
+void StartOnABlankFpga(const Program& program, HWND& frame, HWND& box) {
+    ASSERT_TRUE(program.Started());
+    frame = program.WaitForWindow(Caption);
+    ASSERT_NE(frame, nullptr);
+    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
+    box = WaitForBox(program, frame, nullptr);
+    ASSERT_NE(box, nullptr) << "no box";
+}
+
 // A blank FPGA: Start shows the box, owned by the window, with the application's title.
 TEST(WindowTest, ABlankFpgaShowsItsBox) {
     Program program(L"--simulate=blank");
-    ASSERT_TRUE(program.Started());
-    HWND frame = program.WaitForWindow(Caption);
-    ASSERT_NE(frame, nullptr);
-    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
-    HWND box = WaitForBox(program, frame, nullptr);
-    ASSERT_NE(box, nullptr) << "no box";
+    HWND frame = nullptr, box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnABlankFpga(program, frame, box));
     EXPECT_EQ(GetWindow(box, GW_OWNER), frame);
     EXPECT_EQ(BoxText(box), L"FPGAのコンフィギュレーションを行ってください");
     EXPECT_EQ(TextOf(box), L"FPGAがブランクです");
@@ -345,12 +351,8 @@ TEST(WindowTest, ABlankFpgaShowsItsBox) {
 // the run ends and the program with it, without the offer to configure the board.
 TEST(WindowTest, ACloseDuringTheBoxOfARunIsHeldUntilTheRunHasEnded) {
     Program program(L"--simulate=blank");
-    ASSERT_TRUE(program.Started());
-    HWND frame = program.WaitForWindow(Caption);
-    ASSERT_NE(frame, nullptr);
-    PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
-    HWND box = WaitForBox(program, frame, nullptr);
-    ASSERT_NE(box, nullptr) << "no box";
+    HWND frame = nullptr, box = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartOnABlankFpga(program, frame, box));
     ASSERT_EQ(TextOf(box), L"FPGAがブランクです");
 
     PostMessageW(frame, WM_CLOSE, 0, 0);
