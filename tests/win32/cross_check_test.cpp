@@ -21,48 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/jtag/tap_decoder.h"
+#include "tests/win32/remote_window.h"
+
 namespace {
 
 std::wstring ProgramPath;
 std::wstring Folder;
 
-constexpr const wchar_t* Caption = L"ラメロ制御プログラム Version1.1";
 constexpr int ImageLeft = 8, ImageTop = 8, ImageWidth = 600, ImageHeight = 550;
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-HWND FindChild(HWND frame, const wchar_t* text) {
-    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if (TextOf(child) == text) return child;
-    }
-    return nullptr;
-}
 
 HWND FindStatusBar(HWND frame) {
     return FindWindowExW(frame, nullptr, STATUSCLASSNAMEW, nullptr);
-}
-
-// A status panel's text, through a buffer in the program's own memory: the bar writes the
-// text at the address it is given, in its process.
-std::wstring PanelText(DWORD processId, HWND bar, int panel) {
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (process == nullptr) return L"<OpenProcess failed>";
-    constexpr SIZE_T Size = 512 * sizeof(wchar_t);
-    void* remote = VirtualAllocEx(process, nullptr, Size, MEM_COMMIT, PAGE_READWRITE);
-    std::wstring text(512, L'\0');
-    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote));
-    SIZE_T read = 0;
-    ReadProcessMemory(process, remote, text.data(), Size, &read);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    text.resize(wcsnlen(text.c_str(), 511));
-    return text;
 }
 
 // Pixels as 0xRRGGBB, row by row from the top.
@@ -159,32 +129,6 @@ Access Parse(const std::string& line) {
 constexpr unsigned DataRegister = 0x378;
 constexpr unsigned TckBit = 0x02, TmsBit = 0x04;
 
-enum Tap {
-    Reset,
-    Idle,
-    SelectDr,
-    CaptureDr,
-    ShiftDr,
-    Exit1Dr,
-    PauseDr,
-    Exit2Dr,
-    UpdateDr,
-    SelectIr,
-    CaptureIr,
-    ShiftIr,
-    Exit1Ir,
-    PauseIr,
-    Exit2Ir,
-    UpdateIr
-};
-// The next state for TMS low and high (IEEE 1149.1).
-constexpr Tap Next[16][2] = {
-    {Idle, Reset},       {Idle, SelectDr},    {CaptureDr, SelectIr}, {ShiftDr, Exit1Dr},
-    {ShiftDr, Exit1Dr},  {PauseDr, UpdateDr}, {PauseDr, Exit2Dr},    {ShiftDr, UpdateDr},
-    {Idle, SelectDr},    {CaptureIr, Reset},  {ShiftIr, Exit1Ir},    {ShiftIr, Exit1Ir},
-    {PauseIr, UpdateIr}, {PauseIr, Exit2Ir},  {ShiftIr, UpdateIr},   {Idle, SelectDr},
-};
-
 // The trace cut where the TAP comes back to Run-Test/Idle after an update: one scan a
 // piece, with the accesses that lead up to it.
 struct Scan {
@@ -195,16 +139,17 @@ struct Scan {
 std::vector<Scan> Scans(const std::vector<std::string>& lines) {
     std::vector<Scan> scans;
     Scan scan;
-    Tap state = Reset;
+    using tapdecode::State;
+    State state = State::Reset;
     unsigned last = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         ++scan.count;
         const Access a = Parse(lines[i]);
         if (!a.output || a.address != DataRegister) continue;
         if ((a.data & TckBit) && !(last & TckBit)) {
-            const Tap next = Next[state][(a.data & TmsBit) ? 1 : 0];
-            if (next == ShiftDr) scan.data = true;
-            if (next == Idle && (state == UpdateDr || state == UpdateIr)) {
+            const State next = tapdecode::Next(state, (a.data & TmsBit) != 0);
+            if (next == State::ShiftDr) scan.data = true;
+            if (next == State::Idle && (state == State::UpdateDr || state == State::UpdateIr)) {
                 scans.push_back(scan);
                 scan = Scan{i + 1, 0, false};
             }
@@ -385,12 +330,13 @@ void RunLamero() {
             return frame != nullptr && IsWindowVisible(frame);
         },
         60);
-    HWND start = shown ? FindChild(frame, L"Start") : nullptr;
-    HWND port = shown ? FindChild(frame, L"0x378") : nullptr;
-    HWND rate = shown ? FindChild(frame, L"1kHz") : nullptr;
+    HWND start = shown ? FindChild(frame, L"Button", L"Start") : nullptr;
+    HWND port = shown ? FindChild(frame, L"Button", L"0x378") : nullptr;
+    HWND rate = shown ? FindChild(frame, L"Button", L"1kHz") : nullptr;
     HWND bar = shown ? FindStatusBar(frame) : nullptr;
     HWND sources[PassCount] = {};
-    for (int i = 0; i < PassCount && shown; ++i) sources[i] = FindChild(frame, Passes[i].source);
+    for (int i = 0; i < PassCount && shown; ++i)
+        sources[i] = FindChild(frame, L"Button", Passes[i].source);
     if (start == nullptr || port == nullptr || rate == nullptr || bar == nullptr ||
         sources[0] == nullptr || sources[1] == nullptr) {
         run.failure = "no window with its controls";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/remote_window.h"
+
 namespace {
 
 std::wstring ProgramPath;
@@ -46,18 +48,6 @@ const Group Groups[] = {
     {L"プリンタポート", {L"0x378", L"0x278", L"0x3BC"}, 0},
 };
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
 RECT ClientRectOf(HWND frame, HWND child) {
     RECT r;
     GetWindowRect(child, &r);
@@ -71,12 +61,6 @@ std::vector<HWND> Children(HWND frame) {
          child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
     return children;
-}
-
-HWND FindChild(HWND frame, const wchar_t* cls, const wchar_t* text) {
-    for (HWND child : Children(frame))
-        if (_wcsicmp(ClassOf(child).c_str(), cls) == 0 && TextOf(child) == text) return child;
-    return nullptr;
 }
 
 // A program under test, ended when the fixture goes.
@@ -130,25 +114,9 @@ class Program {
     PROCESS_INFORMATION info_{};
 };
 
-// A status panel's text, read through a buffer in the program's own memory: the bar
-// writes the text into the address it is given, in its process.
 std::wstring PanelText(const Program& program, HWND bar, int panel) {
-    HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, program.Id());
-    if (process == nullptr) return L"<OpenProcess failed>";
-    constexpr SIZE_T Size = 512 * sizeof(wchar_t);
-    void* remote = VirtualAllocEx(process, nullptr, Size, MEM_COMMIT, PAGE_READWRITE);
-    std::wstring text(512, L'\0');
-    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote));
-    SIZE_T read = 0;
-    ReadProcessMemory(process, remote, text.data(), Size, &read);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-    text.resize(wcsnlen(text.c_str(), 511));
-    return text;
+    return PanelText(program.Id(), bar, panel);
 }
-
-constexpr const wchar_t* Caption = L"ラメロ制御プログラム Version1.1";
 
 TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
     Program program(L"--simulate");
