@@ -5,8 +5,7 @@
 // and at its largest. For Wine under a display (xvfb-run).
 //   lamero-window-timing LAMERO.EXE [SECONDS]   (default 20)
 #include <windows.h>
-// After windows.h, whose types they need.
-#include <commctrl.h>
+// After windows.h, whose types it needs.
 #include <psapi.h>
 
 #include <algorithm>
@@ -15,34 +14,13 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/win32/remote_window.h"
+
 namespace {
 
-std::wstring TextOf(HWND window) {
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-HWND FindChild(HWND frame, const wchar_t* cls, const wchar_t* text) {
-    for (HWND child = GetWindow(frame, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (_wcsicmp(name, cls) == 0 && TextOf(child) == text) return child;
-    }
-    return nullptr;
-}
-
-// The frame counter panel, read through a buffer in the program's memory.
-long long Frames(HANDLE process, HWND bar) {
-    constexpr SIZE_T Size = 64 * sizeof(wchar_t);
-    void* remote = VirtualAllocEx(process, nullptr, Size, MEM_COMMIT, PAGE_READWRITE);
-    wchar_t text[64] = {};
-    SendMessageW(bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(remote));
-    SIZE_T read = 0;
-    ReadProcessMemory(process, remote, text, Size - sizeof(wchar_t), &read);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    return std::wcstoll(text, nullptr, 10);
+// The frame counter panel.
+long long Frames(DWORD processId, HWND bar) {
+    return std::wcstoll(PanelText(processId, bar, 1).c_str(), nullptr, 10);
 }
 
 struct Memory {
@@ -80,7 +58,7 @@ int wmain(int argc, wchar_t** argv) {
     WaitForInputIdle(info.hProcess, 60000);
     HWND frame = nullptr;
     for (int i = 0; i < 600 && frame == nullptr; ++i) {
-        frame = FindWindowW(nullptr, L"ラメロ制御プログラム Version1.1");
+        frame = FindWindowW(nullptr, Caption);
         if (frame == nullptr) Sleep(100);
     }
     if (frame == nullptr) return Fail("no window");
@@ -88,10 +66,10 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
     // Start runs the whole loop inside its handler: posted, not sent.
     PostMessageW(FindChild(frame, L"Button", L"Start"), BM_CLICK, 0, 0);
-    for (int i = 0; i < 600 && Frames(info.hProcess, bar) == 0; ++i) Sleep(100);
+    for (int i = 0; i < 600 && Frames(info.dwProcessId, bar) == 0; ++i) Sleep(100);
     // A second for the run to settle, then the span.
     Sleep(1000);
-    long long first = Frames(info.hProcess, bar), previous = first;
+    long long first = Frames(info.dwProcessId, bar), previous = first;
     const Memory start = MemoryOf(info.hProcess);
     Memory largest = start, last = start;
     double least = 1e300, most = 0;
@@ -101,7 +79,7 @@ int wmain(int argc, wchar_t** argv) {
     LARGE_INTEGER before = begin;
     for (int s = 0; s < seconds; ++s) {
         Sleep(1000);
-        const long long frames = Frames(info.hProcess, bar);
+        const long long frames = Frames(info.dwProcessId, bar);
         QueryPerformanceCounter(&now);
         const double rate = static_cast<double>(frames - previous) *
                             static_cast<double>(frequency.QuadPart) /
