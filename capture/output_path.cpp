@@ -90,7 +90,10 @@ bool SameByFolder(const fs::path& a, const fs::path& b) {
 
 bool SameOutput(const std::string& a, const std::string& b) {
     std::error_code error;
-    const bool existsA = fs::exists(a, error);
+    const fs::file_status status = fs::status(a, error);
+    // Any number of writers may share a device (/dev/null).
+    if (fs::is_character_file(status) || fs::is_block_file(status)) return false;
+    const bool existsA = fs::exists(status);
     const bool existsB = fs::exists(b, error);
     if (existsA && existsB) return fs::equivalent(a, b, error) && !error;
     return !existsA && !existsB && SameByFolder(a, b);
@@ -105,7 +108,7 @@ bool SameOutput(std::FILE* stream, const std::string& path) {
     return false;
 #else
     struct stat a, b;
-    return fstat(fileno(stream), &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
+    return fstat(fileno(stream), &a) == 0 && !S_ISCHR(a.st_mode) && !S_ISBLK(a.st_mode) &&
+           stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 #endif
 }

@@ -20,7 +20,8 @@ std::FILE* OpenOutputStream(const std::string& path, std::FILE* err, std::string
                             bool& stopped);
 
 // True when the two names reach one file: the same device and inode (links followed, hard
-// links too), or for a name not taken yet, the same name in the same folder.
+// links too), or for a name not taken yet, the same name in the same folder. A device is
+// never taken for a clash: any number of writers may share /dev/null.
 bool SameOutput(const std::string& a, const std::string& b);
 // True when stream (standard output sent somewhere) is the file that path names.
 bool SameOutput(std::FILE* stream, const std::string& path);

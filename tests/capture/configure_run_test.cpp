@@ -207,7 +207,9 @@ TEST_F(CaptureConfigureTest, AFileThatCannotDoIsRefusedBeforeTheCableIsReached) 
         {"--flash", jtag, "the .bit file " + jtag + " starts up on the JTAG clock"},
         {"--configure", (dir_ / "folder.bit").string(),
          (dir_ / "folder.bit").string() + " is a folder, not a .bit file"},
+#if !defined(_WIN32)
         {"--flash", "/dev/zero", "/dev/zero is not a regular file"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

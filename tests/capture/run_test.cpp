@@ -677,6 +677,9 @@ TEST_F(CaptureRunTest, OutputsThatReachOneFileAreRefusedBeforeTheBoardIsOpened) 
         EXPECT_EQ(Listing(dir_),
                   (std::vector<std::string>{"hard.csv", "kept.csv", "soft.csv", "sub"}));
     }
+    // Any number of writers may share a device.
+    EXPECT_EQ(Run({"--simulate", "--frames", "1", "-o", "/dev/null", "--measure-out", "/dev/null"}),
+              CaptureDone);
 }
 
 // The figures go where -o's frames would: a folder is refused before the board is opened,
