@@ -185,9 +185,9 @@ std::string OutputClash(const CaptureOptions& options, const CaptureIo& io) {
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock) {
-    // The .bit file and the output first: a file that will not do, a folder that is
-    // missing or not writable, or npy to a pipe without a count, shows before the board
-    // is touched.
+    // The names, the .bit file and the outputs first: two names for one file, a file that
+    // will not do, a folder that is missing or not writable, or npy to a pipe without a
+    // count, shows before the board is touched.
     if (const std::string clash = OutputClash(options, io); !clash.empty()) {
         Say(io.err, clash);
         return CaptureUsage;
