@@ -8,18 +8,23 @@
 namespace {
 
 // A block from address 0, in one scan through the bulk register where the detection found
-// it, else word by word through USER1. False when the design refused the bulk block or
-// took less than all of it: a design that answers does neither, so the board is gone.
-bool WriteBlock(int mem, int count, const std::int16_t* words) {
+// it, else word by word through USER1 (which has no answer of its own to give).
+BulkAnswer WriteBlock(int mem, int count, const std::int16_t* words) {
     if (BulkPathInUse()) return BulkWriteBlock(mem, 0, count, words);
     BoardWriteBlock(mem, 0, count, words);
-    return true;
+    return BulkAnswer::Moved;
 }
 
-bool ReadBlock(int mem, int count, std::int16_t* words) {
+BulkAnswer ReadBlock(int mem, int count, std::int16_t* words) {
     if (BulkPathInUse()) return BulkReadBlock(mem, 0, count, words);
     BoardReadBlock(mem, 0, count, words);
-    return true;
+    return BulkAnswer::Moved;
+}
+
+// A block the design refused while busy is a transform that has not finished (one that
+// never did, in the pass before); any other block that did not move is a board that is gone.
+PassOutcome NotMoved(BulkAnswer answer) {
+    return answer == BulkAnswer::Busy ? PassOutcome::NotDone : PassOutcome::NoAnswer;
 }
 
 }  // namespace
@@ -34,17 +39,18 @@ PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
     // A network cable that failed on the way delivered zeros, not the board's words: it
     // has nothing to say about the board, so it is asked before the block's own answer.
     if (windowDirty) {
-        const bool taken = WriteBlock(MEM_COEF, 1024, image.Words());
+        const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
         // Only a write that the cable delivered is in the board: one that failed half-way
         // stays due for the next pass that reaches it.
         if (!DeliverCaptures()) return PassOutcome::CableFailed;
-        if (!taken) return PassOutcome::NoAnswer;
+        if (taken != BulkAnswer::Moved) return NotMoved(taken);
         windowDirty = false;
     }
     if (settings.inputSource != AdConverter) {
         MakeTestFrame(settings.inputSource, bitReverse, frames.testFrame, settings.frame);
-        if (!WriteBlock(MEM_INPUT, 1024, frames.testFrame)) {
-            return DeliverCaptures() ? PassOutcome::NoAnswer : PassOutcome::CableFailed;
+        const BulkAnswer taken = WriteBlock(MEM_INPUT, 1024, frames.testFrame);
+        if (taken != BulkAnswer::Moved) {
+            return DeliverCaptures() ? NotMoved(taken) : PassOutcome::CableFailed;
         }
         BoardStart(START_ON_INPUT);
     } else {
@@ -54,8 +60,8 @@ PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
     if (!DeliverCaptures()) return PassOutcome::CableFailed;
     if (wait == WaitResult::StillBusy) return PassOutcome::NotDone;
     if (wait == WaitResult::NoAnswer) return PassOutcome::NoAnswer;
-    const bool read = ReadBlock(MEM_OUTPUT, 512, frames.resultFrame);
+    const BulkAnswer read = ReadBlock(MEM_OUTPUT, 512, frames.resultFrame);
     if (!DeliverCaptures()) return PassOutcome::CableFailed;
-    if (!read) return PassOutcome::NoAnswer;
+    if (read != BulkAnswer::Moved) return NotMoved(read);
     return PassOutcome::Done;
 }

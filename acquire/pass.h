@@ -13,9 +13,10 @@ inline constexpr std::int32_t RateCodeTable[7] = {99, 49, 19, 9, 4, 1, 0};
 
 enum class PassOutcome {
     Done,         // resultFrame holds the transform's result
-    NotDone,      // the design never reported the transform done within the bound
+    NotDone,      // the design never reported the transform done within the bound, or
+                  // refused a bulk block for being busy still (a transform that never ended)
     NoAnswer,     // the board has gone: the wait read no signature (nothing was read), or
-                  // the design refused or cut a block of the bulk path
+                  // a bulk block was refused without the design's busy answer, or cut
     CableFailed,  // the cable failed on the way: resultFrame is not the board's
 };
 

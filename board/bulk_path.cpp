@@ -56,10 +56,22 @@ void PutHeader(std::uint32_t header, int length) {
     IntToBits(Out + 1, static_cast<std::int32_t>(header), BULK_HEADER_BITS);
 }
 
+std::uint32_t Ack() {
+    return static_cast<std::uint32_t>(BitsToInt(Captured, BULK_ACK_BITS, BulkAckPosition(Lead())) &
+                                      0xFFFF);
+}
+
 bool Accepted(std::uint32_t header) {
-    const auto ack = static_cast<std::uint32_t>(
-        BitsToInt(Captured, BULK_ACK_BITS, BulkAckPosition(Lead())) & 0xFFFF);
-    return ack == (BULK_ACK_ACCEPTED | header >> BULK_CHECK_SHIFT);
+    return Ack() == (BULK_ACK_ACCEPTED | header >> BULK_CHECK_SHIFT);
+}
+
+// A refusal that echoes this header's check value came from the design itself; with the
+// busy flag up in the capture value that follows, it refused for its state, not for a
+// spoilt header.
+BulkAnswer Refusal(std::uint32_t header, std::uint32_t value) {
+    const bool echoed = Ack() == (BULK_ACK_REFUSED | header >> BULK_CHECK_SHIFT);
+    return echoed && BulkCaptureIsOurs(value) && (value & BULK_FLAG_BUSY) != 0 ? BulkAnswer::Busy
+                                                                               : BulkAnswer::Lost;
 }
 
 bool CountFits(int count) {
@@ -83,8 +95,8 @@ void ForgetBulkPath() {
     InUse = false;
 }
 
-bool BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
-    if (!CountFits(count)) return false;
+BulkAnswer BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
+    if (!CountFits(count)) return BulkAnswer::Lost;
     const int lead = Lead();
     const int length = BulkWriteScanBits(count, lead);
     const std::uint32_t header = BulkHeader(mem, addr, count, true);
@@ -100,14 +112,16 @@ bool BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
     // The next capture value says whether the write ended before its last word; on a
     // network cable it goes in the same batch as the block.
     QueueCaptureValue();
-    if (!DeliverCaptures()) return false;
+    if (!DeliverCaptures()) return BulkAnswer::Lost;
     const std::uint32_t value = CaptureValue();
-    return Accepted(header) && BulkCaptureIsOurs(value) &&
-           (value & (BULK_FLAG_REFUSED | BULK_FLAG_CUT)) == 0;
+    if (!Accepted(header)) return Refusal(header, value);
+    return BulkCaptureIsOurs(value) && (value & (BULK_FLAG_REFUSED | BULK_FLAG_CUT)) == 0
+               ? BulkAnswer::Moved
+               : BulkAnswer::Lost;
 }
 
-bool BulkReadBlock(int mem, int addr, int count, std::int16_t* words) {
-    if (!CountFits(count)) return false;
+BulkAnswer BulkReadBlock(int mem, int addr, int count, std::int16_t* words) {
+    if (!CountFits(count)) return BulkAnswer::Lost;
     const int lead = Lead();
     const int length = BulkReadScanBits(count, lead);
     const std::uint32_t header = BulkHeader(mem, addr, count, false);
@@ -116,10 +130,15 @@ bool BulkReadBlock(int mem, int addr, int count, std::int16_t* words) {
     // TDO from the acknowledge word on; the capture value and the header's echo before it
     // are not needed.
     ShiftDrFast(Out, Captured, length, BulkAckPosition(lead), length);
-    if (!DeliverCaptures() || !Accepted(header)) return false;
+    if (!DeliverCaptures()) return BulkAnswer::Lost;
+    if (!Accepted(header)) {
+        // Only a refusal asks for the capture value, to tell a busy design from a lost one.
+        QueueCaptureValue();
+        return DeliverCaptures() ? Refusal(header, CaptureValue()) : BulkAnswer::Lost;
+    }
     for (int i = 0; i < count; ++i) {
         words[i] = static_cast<std::int16_t>(
             BitsToInt(Captured, BULK_WORD_BITS, BulkReadWordPosition(i, lead)));
     }
-    return true;
+    return BulkAnswer::Moved;
 }

@@ -14,11 +14,20 @@ bool BulkPathInUse();
 // No bulk path until the next probe finds it: a detection that fails, a board replaced.
 void ForgetBulkPath();
 
+// What became of a block.
+enum class BulkAnswer {
+    Moved,  // the design took the whole block
+    Busy,   // the design echoed the header's check value but refused it, with its busy flag
+            // up: a transform still runs (or a write is still being committed). Nothing
+            // moved; the design is there
+    Lost,   // anything else: no answer, a header that arrived spoilt, a write cut short.
+            // Nothing moved, and the board is taken for lost
+};
+
 // Writes words[0..count-1] (1 to 1024 words) to memory mem from address addr in one scan,
 // then reads the register's capture value to see that the design took the whole block.
-// False when the design refused the header or the write ended before its last word: the
-// memory is then as it was, and the board is taken for lost.
-bool BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words);
+// Unless Moved, the memory is as it was.
+BulkAnswer BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words);
 // Fills words[0..count-1] (1 to 1024 words) with memory mem from address addr in one
-// scan. False when the design refused the header: words are then not the board's.
-bool BulkReadBlock(int mem, int addr, int count, std::int16_t* words);
+// scan. Unless Moved, words are not the board's.
+BulkAnswer BulkReadBlock(int mem, int addr, int count, std::int16_t* words);

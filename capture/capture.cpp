@@ -9,6 +9,7 @@
 #include "acquire/pass.h"
 #include "capture/configure_board.h"
 #include "capture/frame_output.h"
+#include "capture/output_path.h"
 #include "capture/run_measure.h"
 #include "capture/stop.h"
 #include "dsp/tables.h"
@@ -158,19 +159,52 @@ void KeepFrames(FrameOutput& output, const CaptureIo& io) {
     Say(io.err, line);
 }
 
+// Two outputs on one file leave only the one renamed last, and an output over the .bit
+// file replaces it: names that reach one file, by identity, not by spelling. Empty when
+// there is no such pair.
+std::string OutputClash(const CaptureOptions& options, const CaptureIo& io) {
+    const bool frames = options.takeFrames && !options.output.empty();
+    const bool figures = options.measure && !options.measureOut.empty();
+    if (frames && figures && SameOutput(options.output, options.measureOut))
+        return "-o and --measure-out name the same file, " + options.measureOut +
+               ": give the figures a file of their own";
+    if (options.takeFrames && options.output.empty() && figures &&
+        SameOutput(io.out, options.measureOut))
+        return "standard output goes to " + options.measureOut +
+               ", which --measure-out names too: give the figures a file of their own";
+    if (!options.bitFile.empty()) {
+        for (const std::string* out :
+             {frames ? &options.output : nullptr, figures ? &options.measureOut : nullptr}) {
+            if (out != nullptr && SameOutput(options.bitFile, *out))
+                return *out + " is the .bit file to configure with: write to another file";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock) {
-    // The .bit file and the output first: a file that will not do, a folder that is
-    // missing or not writable, or npy to a pipe without a count, shows before the board
-    // is touched.
+    // The names, the .bit file and the outputs first: two names for one file, a file that
+    // will not do, a folder that is missing or not writable, or npy to a pipe without a
+    // count, shows before the board is touched.
+    if (const std::string clash = OutputClash(options, io); !clash.empty()) {
+        Say(io.err, clash);
+        return CaptureUsage;
+    }
     BitFile file;
     const bool configure = !options.bitFile.empty();
     if (configure && !CheckBitFileForCapture(options, io, file)) return CaptureFailed;
+    // A named pipe's open waits for its reader; Ctrl-C ends the wait.
+    const auto stoppedWaiting = [&io](const std::string& path) {
+        Say(io.err, "stopped while waiting for a reader of " + path);
+        return CaptureStoppedStatus();
+    };
     FrameOutput output;
     if (options.takeFrames &&
-        !output.Open(options.format, options.output, io.out, SampleRateTable[options.rateItem],
-                     options.seconds > 0 ? 0 : options.frames)) {
+        !output.Open(options.format, options.output, io.out, io.err,
+                     SampleRateTable[options.rateItem], options.seconds > 0 ? 0 : options.frames)) {
+        if (output.Stopped()) return stoppedWaiting(options.output);
         Say(io.err, output.Error());
         return output.NeedsFrameCount() ? CaptureUsage : CaptureFailed;
     }
@@ -180,16 +214,20 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     MakeRunTables(options.windowKind, bitReverse, image, windowDirty);
     // Whatever way the run ends, a figures file that is not finished leaves nothing.
     RunMeasure measure;
-    if (options.measure && !measure.Open(options, image.Window)) {
+    if (options.measure && !measure.Open(options, image.Window, io.err)) {
         output.Abort();
+        if (measure.Stopped()) return stoppedWaiting(options.measureOut);
         Say(io.err, measure.Error());
         return CaptureFailed;
     }
-    // The figures file completed and the summary written, once the frames are kept.
+    // The figures file completed and the summary written, once the frames are kept; false
+    // when the figures could not be written.
     const auto endMeasure = [&] {
-        if (!options.measure || output.Frames() == 0) return;
-        if (!measure.Finish()) Say(io.err, measure.Error());
+        if (!options.measure || output.Frames() == 0) return true;
+        const bool written = measure.Finish();
+        if (!written) Say(io.err, measure.Error());
         std::fprintf(io.err, "%s: %s", Program, measure.Summary().c_str());
+        return written;
     };
 
     // Whatever way the run ends, the port, the cable and the board go back as they were:
@@ -275,14 +313,14 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
         Say(io.err, output.Error());
         return CaptureFailed;
     }
-    endMeasure();
+    const bool figures = endMeasure();
     if (stopped) {
         std::string line = "stopped after " + std::to_string(output.Frames()) + " frames";
         if (announced > 0)
             line +=
                 "; the npy header on " + output.Where() + " announces " + std::to_string(announced);
         Say(io.err, line);
-        return CaptureStoppedStatus();
+        return figures ? CaptureStoppedStatus() : CaptureFailed;
     }
-    return CaptureDone;
+    return figures ? CaptureDone : CaptureFailed;
 }

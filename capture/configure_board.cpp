@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "capture/stop.h"
 #include "config/configure.h"
@@ -41,6 +43,9 @@ class StepProgress {
         return !CaptureStopRequested();
     }
 
+    // The last step shown; Load before any.
+    ConfigStep Reached() const { return step_; }
+
   private:
     void EndLine() {
         if (io_.progress && started_) std::fputc('\n', io_.err);
@@ -52,14 +57,39 @@ class StepProgress {
     int shown_ = -1;
 };
 
+// What a cable failure leaves in the flash, by the step it came in.
+const char* FlashLeft(ConfigStep step) {
+    switch (step) {
+        case ConfigStep::Load:
+            return "the flash was not touched";
+        case ConfigStep::Erase:
+            return "the flash was being erased and holds no complete design: write it again";
+        case ConfigStep::Program:
+            return "the flash was erased and holds part of the design: write it again";
+        case ConfigStep::Verify:
+            return "the flash holds the design, not verified: write it again";
+        case ConfigStep::Start:
+            break;
+    }
+    return "the flash is written and verified";
+}
+
 }  // namespace
 
 bool CheckBitFileForCapture(const CaptureOptions& options, const CaptureIo& io, BitFile& file) {
+    const ConfigTarget target = options.flash ? ConfigTarget::Flash : ConfigTarget::Fpga;
     const BitFileProblem problem = ReadBitFile(options.bitFile, file);
-    if (problem == BitFileProblem::None) return true;
-    const Text text = TextFor(problem);
-    Say(io.err, Fill(English(text), options.bitFile, file.part),
-        Fill(Japanese(text), options.bitFile, file.part));
+    std::optional<Text> text;
+    if (problem != BitFileProblem::None) {
+        text = TextFor(problem);
+    } else if (BitStartupClock(file) == (options.flash ? StartupClock::Jtag : StartupClock::Cclk)) {
+        // A start-up clock that would never start from where the file goes shows in the
+        // file: said before the cable is reached.
+        text = TextFor(ConfigOutcome{ConfigResult::WrongStartupClock}, target);
+    }
+    if (!text) return true;
+    Say(io.err, Fill(English(*text), options.bitFile, file.part),
+        Fill(Japanese(*text), options.bitFile, file.part));
     return false;
 }
 
@@ -67,11 +97,13 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
                                const XvcCable* cable, const BitFile& file) {
     const ConfigTarget target = options.flash ? ConfigTarget::Flash : ConfigTarget::Fpga;
     ConfigOutcome outcome;
+    ConfigStep reached = ConfigStep::Load;
     {
         StepProgress progress(io);
         outcome = ConfigureBoard(file, target, [&progress](ConfigStep step, double fraction) {
             return progress.Show(step, fraction);
         });
+        reached = progress.Reached();
     }
     if (outcome.result == ConfigResult::Cancelled) {
         std::fprintf(io.err, "lamero-capture: %s: %s\n", English(Text::ConfigCancelled),
@@ -89,7 +121,11 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
         return Configured::Stopped;
     }
     if (outcome.result == ConfigResult::CableFailed) {
-        const std::string why = cable != nullptr ? cable->FailureText() : "the cable failed";
+        std::string why = cable != nullptr
+                              ? "XVC cable " + XvcAddressText(options.xvcHost, options.xvcPort) +
+                                    ": " + cable->FailureText()
+                              : std::string("the cable failed");
+        if (options.flash) why += "; " + std::string(FlashLeft(reached));
         std::fprintf(io.err, "lamero-capture: the cable failed while configuring the board: %s\n",
                      why.c_str());
         return Configured::Failed;
@@ -99,5 +135,12 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
                                   ? std::to_string(outcome.verifyByte)
                                   : options.bitFile;
     Say(io.err, Fill(English(text), first, file.part), Fill(Japanese(text), first, file.part));
-    return outcome.result == ConfigResult::Done ? Configured::Done : Configured::Failed;
+    if (outcome.result != ConfigResult::Done) return Configured::Failed;
+    // A stop that came after the last point where the work could still stop: the board is
+    // configured, and the run ends there as stopped.
+    if (CaptureStopRequested()) {
+        std::fputs("lamero-capture: stopped once the configuration had finished\n", io.err);
+        return Configured::Stopped;
+    }
+    return Configured::Done;
 }

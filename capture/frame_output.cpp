@@ -1,10 +1,6 @@
 #include "capture/frame_output.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
+#include "capture/output_path.h"
 #include "record/csv.h"
 #include "record/npy.h"
 #include "record/raw.h"
@@ -28,31 +24,33 @@ std::unique_ptr<FrameSink> MakeSink(FrameFormat format, std::int32_t sampleRate,
 }  // namespace
 
 bool FrameOutput::Open(FrameFormat format, const std::string& path, std::FILE* stream,
-                       std::int32_t sampleRate, std::int64_t frameCount) {
+                       std::FILE* err, std::int32_t sampleRate, std::int64_t frameCount) {
     format_ = format;
     path_ = path;
     frameCount_ = frameCount;
     needsFrameCount_ = false;
+    stopped_ = false;
     error_.clear();
     sink_ = MakeSink(format, sampleRate, frameCount);
-    std::error_code ignored;
-    const auto type = path.empty() ? std::filesystem::file_type::none
-                                   : std::filesystem::status(path, ignored).type();
-    if (!path.empty() && (type == std::filesystem::file_type::regular ||
-                          type == std::filesystem::file_type::not_found ||
-                          type == std::filesystem::file_type::none)) {
-        return sink_->OpenFile(path);
-    }
-    if (!path.empty()) {
-        std::FILE* opened = std::fopen(path.c_str(), "wb");
-        if (opened == nullptr) {
-            error_ = "cannot open " + path + ": " + std::strerror(errno);
-            sink_.reset();
-            return false;
-        }
-        sink_->OpenStream(opened, true);
-    } else {
+    if (path.empty()) {
         sink_->OpenStream(stream, false);
+    } else {
+        switch (KindOfOutput(path)) {
+            case OutputKind::File:
+                return sink_->OpenFile(path);
+            case OutputKind::Folder:
+                error_ = path + " is a folder: name a file for the frames";
+                sink_.reset();
+                return false;
+            case OutputKind::Stream:
+                std::FILE* opened = OpenOutputStream(path, err, error_, stopped_);
+                if (opened == nullptr) {
+                    sink_.reset();
+                    return false;
+                }
+                sink_->OpenStream(opened, true);
+                break;
+        }
     }
     if (!sink_->CanGoBack() && format == FrameFormat::Npy && frameCount <= 0) {
         needsFrameCount_ = true;

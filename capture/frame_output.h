@@ -14,14 +14,15 @@
 class FrameOutput {
   public:
     // path empty: stream (standard output). A path that names something other than a
-    // regular file (/dev/null, a pipe) is written directly, as a stream: renaming a
-    // finished file over it would replace the device. A stream that is a regular file
+    // regular file (/dev/null, a named pipe) is written directly, as a stream: renaming a
+    // finished file over it would replace the device; a named pipe's open waits for a
+    // reader, or a stop (Stopped), telling err once. A stream that is a regular file
     // (standard output sent to a file) is written in place, its npy header completed at
     // the end. Any other stream cannot go back to its header, so npy there needs the
     // frame count up front: frameCount, 0 when unknown (--seconds), which is then
     // refused (NeedsFrameCount). sampleRate gives the CSV's frequencies. Writes nothing
     // yet: a file is created, so a folder that is missing or not writable shows here.
-    bool Open(FrameFormat format, const std::string& path, std::FILE* stream,
+    bool Open(FrameFormat format, const std::string& path, std::FILE* stream, std::FILE* err,
               std::int32_t sampleRate, std::int64_t frameCount);
     // Writes the CSV header or the npy header (the frame count is filled in by Finish
     // where the output can go back to it).
@@ -36,6 +37,8 @@ class FrameOutput {
     std::int64_t Frames() const;
     // The npy refusal of Open: a stream that cannot go back, and no count up front.
     bool NeedsFrameCount() const { return needsFrameCount_; }
+    // Open gave up waiting for a named pipe's reader at a stop request.
+    bool Stopped() const { return stopped_; }
     // The file's name, or "standard output".
     std::string Where() const;
     // An npy stream whose header announced more frames than it got (a run that ended
@@ -50,5 +53,6 @@ class FrameOutput {
     std::int64_t frameCount_ = 0;
     std::unique_ptr<FrameSink> sink_;
     bool needsFrameCount_ = false;
+    bool stopped_ = false;
     std::string error_;  // a failure before the sink is open
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "acquire/pass.h"
+#include "capture/output_path.h"
 #include "measure/lobe.h"
 
 namespace {
@@ -76,12 +77,27 @@ void RunMeasure::Figure::Add(double value) {
     max = frames == 1 ? value : std::fmax(max, value);
 }
 
-bool RunMeasure::Open(const CaptureOptions& options, const std::int16_t (&window)[512]) {
+bool RunMeasure::Open(const CaptureOptions& options, const std::int16_t (&window)[512],
+                      std::FILE* err) {
     settings_.sampleRate = SampleRateTable[options.rateItem];
     settings_.lobe = MainLobeHalfWidth(window);
     settings_.fundamentalHz = options.measureHz;
-    writing_ = !options.measureOut.empty();
-    return !writing_ || target_.OpenFile(options.measureOut);
+    const std::string& path = options.measureOut;
+    writing_ = !path.empty();
+    if (!writing_) return true;
+    switch (KindOfOutput(path)) {
+        case OutputKind::File:
+            return target_.OpenFile(path);
+        case OutputKind::Folder:
+            error_ = path + " is a folder: name a file for the figures";
+            return false;
+        case OutputKind::Stream:
+            break;
+    }
+    std::FILE* stream = OpenOutputStream(path, err, error_, stopped_);
+    if (stream == nullptr) return false;
+    target_.OpenStream(stream, true);
+    return true;
 }
 
 bool RunMeasure::Add(const std::int16_t (&frame)[512]) {

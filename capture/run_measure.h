@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "capture/options.h"
@@ -14,9 +15,11 @@
 
 class RunMeasure {
   public:
-    // Opens --measure-out's file (staged under a temporary name, renamed at Finish).
-    // The window table gives the main lobe's width.
-    bool Open(const CaptureOptions& options, const std::int16_t (&window)[512]);
+    // Opens --measure-out's file as -o's is opened (capture/frame_output.h): a regular
+    // file staged under a temporary name and renamed at Finish, a device or a named pipe
+    // written where it stands, a folder refused. The window table gives the main lobe's
+    // width.
+    bool Open(const CaptureOptions& options, const std::int16_t (&window)[512], std::FILE* err);
     // Measures one result frame, writes its line, counts it in the summary.
     bool Add(const std::int16_t (&frame)[512]);
     bool Finish();
@@ -24,7 +27,9 @@ class RunMeasure {
     // The figures' mean, standard deviation, minimum and maximum over the frames, one
     // line each, for standard error.
     std::string Summary() const;
-    const std::string& Error() const { return target_.Error(); }
+    const std::string& Error() const { return error_.empty() ? target_.Error() : error_; }
+    // Open gave up waiting for a named pipe's reader at a stop request.
+    bool Stopped() const { return stopped_; }
     const MeasureSettings& Settings() const { return settings_; }
 
   private:
@@ -39,6 +44,8 @@ class RunMeasure {
 
     MeasureSettings settings_;
     bool writing_ = false;
+    bool stopped_ = false;
+    std::string error_;  // a failure before the target is open
     FrameTarget target_;
     std::int64_t frames_ = 0;
     Figure figures_[7] = {{"fundamental", "Hz"}, {"level", "dB"}, {"SNR", "dB"},   {"THD", "dB"},

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -74,11 +75,22 @@ BitFileProblem ParseBitFile(const std::vector<std::uint8_t>& bytes, BitFile& fil
 
 BitFileProblem ReadBitFile(const std::string& path, BitFile& file) {
     file = BitFile{};
+    // Only a regular file is opened: a named pipe's open waits for a writer, and a device
+    // such as /dev/zero never ends.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::directory) return BitFileProblem::Folder;
+    if (status.type() == std::filesystem::file_type::not_found || error)
+        return BitFileProblem::Unreadable;
+    if (status.type() != std::filesystem::file_type::regular) return BitFileProblem::NotAFile;
     std::ifstream in(path, std::ios::binary);
     if (!in) return BitFileProblem::Unreadable;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    // One byte more than the longest file tells a longer one.
+    std::vector<std::uint8_t> bytes(MaxBitFileBytes + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) return BitFileProblem::Unreadable;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > MaxBitFileBytes) return BitFileProblem::TooLarge;
     return ParseBitFile(bytes, file);
 }
 

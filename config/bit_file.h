@@ -22,6 +22,9 @@ struct BitFile {
 enum class BitFileProblem {
     None,
     Unreadable,  // the file cannot be opened or read
+    Folder,      // the name is a folder's
+    NotAFile,    // a device, a named pipe or a socket: read from, it could wait or never end
+    TooLarge,    // longer than any .bit file for the XC3S200 can be
     NotBitFile,  // the header is not a .bit file's
     Cut,         // the file ends before the length its header announces
     WrongPart,   // made for another part than the board's XC3S200
@@ -41,9 +44,13 @@ enum class StartupClock {
 };
 StartupClock BitStartupClock(const BitFile& file);
 
+// The longest .bit file for the XC3S200: the fixed start, four header fields of at most
+// 65535 bytes, field 'e' and the part's 1,047,616 configuration bits. Reads stop there.
+inline constexpr std::size_t MaxBitFileBytes = 13 + 4 * (3 + 0xFFFF) + 5 + 1047616 / 8;
+
 // Takes the whole file; on None, file holds its fields.
 BitFileProblem ParseBitFile(const std::vector<std::uint8_t>& bytes, BitFile& file);
-// Reads path, then as ParseBitFile.
+// Reads path, a regular file of at most MaxBitFileBytes, then as ParseBitFile.
 BitFileProblem ReadBitFile(const std::string& path, BitFile& file);
 // True when the part names the XC3S200 in one of its packages ("3s200ft256", "xc3s200pq208").
 bool IsXc3s200Part(const std::string& part);

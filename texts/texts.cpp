@@ -76,6 +76,12 @@ constexpr Row Rows[] = {
      "the exchange with the XVC server %1 was interrupted"},
     {Text::ConfigCaption, "コンフィギュレーション", "configuration"},
     {Text::ConfigFileUnreadable, "ファイル %1 を開けません", "cannot read the file %1"},
+    {Text::ConfigFileFolder, "%1 はフォルダです。ビットファイルを選んでください",
+     "%1 is a folder, not a .bit file"},
+    {Text::ConfigFileNotAFile, "%1 は通常のファイルではありません（デバイスまたはパイプ）",
+     "%1 is not a regular file (a device or a pipe): give a .bit file"},
+    {Text::ConfigFileTooLarge, "%1 はXC3S200のビットファイルとしては大きすぎます",
+     "%1 is larger than any .bit file for the XC3S200"},
     {Text::ConfigNotBitFile, "%1 はビットファイルではありません", "%1 is not a .bit file"},
     {Text::ConfigFileCut, "ビットファイル %1 が途中で切れています",
      "the .bit file %1 is cut short"},
@@ -337,6 +343,12 @@ Text TextFor(BitFileProblem problem) {
     switch (problem) {
         case BitFileProblem::Unreadable:
             return Text::ConfigFileUnreadable;
+        case BitFileProblem::Folder:
+            return Text::ConfigFileFolder;
+        case BitFileProblem::NotAFile:
+            return Text::ConfigFileNotAFile;
+        case BitFileProblem::TooLarge:
+            return Text::ConfigFileTooLarge;
         case BitFileProblem::Cut:
             return Text::ConfigFileCut;
         case BitFileProblem::WrongPart:

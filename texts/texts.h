@@ -42,6 +42,9 @@ enum class Text {
     // Configuring the board; %1 is the .bit file's name unless said otherwise.
     ConfigCaption,         // caption of the configuration's boxes and progress
     ConfigFileUnreadable,  // the file checks, before the board is touched
+    ConfigFileFolder,
+    ConfigFileNotAFile,
+    ConfigFileTooLarge,
     ConfigNotBitFile,
     ConfigFileCut,
     ConfigWrongPart,  // %2: the part the file names

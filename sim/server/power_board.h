@@ -19,8 +19,9 @@ class PowerBoard final : public sim::Board {
 
     // Reads the flash's contents from path when the file exists (a missing file is an
     // erased flash) and writes them back there whenever a programming session changed
-    // them; the FPGA then powers up from it. False with the reason in error when the file
-    // cannot be read or the board has no flash.
+    // them; the FPGA then powers up from it. False with the reason in error when the board
+    // has no flash, or path is not a regular file of at most the flash's size, or no file
+    // can be saved there.
     bool KeepFlashIn(const std::string& path, std::string& error);
 
     std::uint8_t Read(std::uint16_t port) override {

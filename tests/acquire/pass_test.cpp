@@ -284,6 +284,19 @@ TEST_F(PassTest, ADesignThatNeverFinishesEndsThePassUnread) {
     EXPECT_TRUE(PassTraffic().reads.empty());
 }
 
+// After a transform that never ended, the design is still busy and refuses the bulk
+// writes of the next Start's passes: that is the same transform not done, not a board
+// that has gone.
+TEST_F(PassTest, ADesignStillBusyIsNotDoneAgainNotNoAnswer) {
+    Attach("hang");
+    UseWindow(Rectangular);
+    EXPECT_EQ(Pass(Sine, 0), PassOutcome::NotDone);
+    dirty_ = true;  // a new Start writes the coefficient image again
+    EXPECT_EQ(Pass(Sine, 1), PassOutcome::NotDone);
+    EXPECT_TRUE(dirty_) << "the refused image stays due";
+    EXPECT_EQ(Pass(AdConverter, 2), PassOutcome::NotDone);
+}
+
 TEST_F(PassTest, ABoardThatGoesAwayIsNoAnswerNotAFrame) {
     Attach("unplug:1");
     UseWindow(Rectangular);
@@ -451,7 +464,7 @@ TEST_F(PassTest, ARefusedHeaderOrACutWriteIsALostBoard) {
         if (c.what == spoil::Kind::Cut) {
             // The input memory still holds the frame of the pass before.
             std::int16_t input[1024];
-            ASSERT_TRUE(BulkReadBlock(MEM_INPUT, 0, 1024, input));
+            ASSERT_EQ(BulkReadBlock(MEM_INPUT, 0, 1024, input), BulkAnswer::Moved);
             EXPECT_TRUE(std::equal(before.begin(), before.end(), input));
         }
         // The board itself is fine: the next pass runs.

@@ -49,7 +49,7 @@ TEST_F(BulkPathTest, AWriteIsOneScanOfStartBitHeaderAndWordsThenTheCaptureValue)
         ScriptCapture(0, ir);
         ScriptCapture(Ack(header), BULK_ACK_BITS);
         ScriptCapture(Ours, BULK_CAPTURE_BITS);
-        EXPECT_TRUE(BulkWriteBlock(MEM_COEF, 5, 3, words));
+        EXPECT_EQ(BulkWriteBlock(MEM_COEF, 5, 3, words), BulkAnswer::Moved);
         EXPECT_EQ(Reads(), ir + BULK_ACK_BITS + BULK_CAPTURE_BITS);
 
         std::vector<std::uint8_t> shifted{1};
@@ -87,7 +87,7 @@ TEST_F(BulkPathTest, AReadShiftsItsHeaderAndTakesTheWordsAfterTheAcknowledge) {
         const std::uint16_t board[4] = {0x0001, 0xFFFF, 0x8000, 0x7ABC};
         for (const std::uint16_t w : board) ScriptCapture(w, BULK_WORD_BITS);
         std::int16_t words[4] = {};
-        EXPECT_TRUE(BulkReadBlock(MEM_OUTPUT, 0, 4, words));
+        EXPECT_EQ(BulkReadBlock(MEM_OUTPUT, 0, 4, words), BulkAnswer::Moved);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::uint16_t>(words[i]), board[i]);
         // TDO from the acknowledge word to the end of the scan, nothing before it.
         EXPECT_EQ(Reads(), ir + BULK_ACK_BITS + 4 * BULK_WORD_BITS);
@@ -104,24 +104,41 @@ TEST_F(BulkPathTest, AReadShiftsItsHeaderAndTakesTheWordsAfterTheAcknowledge) {
 
 // What the design answers decides whether a block moved; anything but its own acceptance
 // of this header, and for a write a capture value without a refused or cut flag, is a
-// board that is not there any more.
+// board that is not there any more. A refusal that echoes the header's check value, with
+// the busy flag up after it, is a design that is there and busy.
 TEST_F(BulkPathTest, TheDesignsAnswerDecidesWhetherTheBlockMoved) {
     const std::uint32_t header = BulkHeader(MEM_INPUT, 0, 2, true);
+    const std::uint32_t readHeader = BulkHeader(MEM_INPUT, 0, 2, false);
+    constexpr std::uint32_t Refused = Ours | BULK_FLAG_REFUSED;
+    constexpr std::uint32_t Busy = BULK_FLAG_BUSY;
+    const auto refusal = [](std::uint32_t h) { return BULK_ACK_REFUSED | h >> BULK_CHECK_SHIFT; };
+    using A = BulkAnswer;
     const struct {
         const char* name;
-        std::uint32_t ack;
-        std::uint32_t value;
-        bool moved;
+        std::uint32_t ack, value;  // the write's
+        A write;
+        std::uint32_t readAck, readValue;  // the read's
+        A read;
     } cases[] = {
-        {"accepted", Ack(header), Ours, true},
-        {"accepted, then busy committing", Ack(header), Ours | BULK_FLAG_BUSY, true},
-        {"refused", BULK_ACK_REFUSED | header >> BULK_CHECK_SHIFT, Ours | BULK_FLAG_REFUSED, false},
+        {"accepted", Ack(header), Ours, A::Moved, Ack(readHeader), 0, A::Moved},
+        {"accepted, then busy committing", Ack(header), Ours | Busy, A::Moved, Ack(readHeader), 0,
+         A::Moved},
+        {"refused while busy", refusal(header), Refused | Busy, A::Busy, refusal(readHeader),
+         Refused | Busy, A::Busy},
+        {"refused, not busy: the header was spoilt", refusal(header), Refused, A::Lost,
+         refusal(readHeader), Refused, A::Lost},
+        {"refused with another check value, busy", refusal(header) ^ 1, Refused | Busy, A::Lost,
+         refusal(readHeader) ^ 1, Refused | Busy, A::Lost},
+        {"refused while busy, then the register is gone", refusal(header), Busy, A::Lost,
+         refusal(readHeader), Busy, A::Lost},
         {"accepted with another check value", BULK_ACK_ACCEPTED | ((header >> 24) ^ 1), Ours,
-         false},
-        {"accepted, but cut before the last word", Ack(header), Ours | BULK_FLAG_CUT, false},
-        {"accepted, then the register is gone", Ack(header), 0, false},
-        {"TDO stuck low", 0, 0, false},
-        {"TDO stuck high", 0xFFFF, 0xFFFFFFFF, false},
+         A::Lost, BULK_ACK_ACCEPTED | ((readHeader >> 24) ^ 1), Ours, A::Lost},
+        {"accepted, but cut before the last word", Ack(header), Ours | BULK_FLAG_CUT, A::Lost,
+         Ack(readHeader), 0, A::Moved},
+        {"accepted, then the register is gone", Ack(header), 0, A::Lost, Ack(readHeader), 0,
+         A::Moved},
+        {"TDO stuck low", 0, 0, A::Lost, 0, 0, A::Lost},
+        {"TDO stuck high", 0xFFFF, 0xFFFFFFFF, A::Lost, 0xFFFF, 0xFFFFFFFF, A::Lost},
     };
     const std::int16_t words[2] = {1, 2};
     for (const auto& c : cases) {
@@ -130,21 +147,23 @@ TEST_F(BulkPathTest, TheDesignsAnswerDecidesWhetherTheBlockMoved) {
         ScriptCapture(0, 14);
         ScriptCapture(c.ack, BULK_ACK_BITS);
         ScriptCapture(c.value, BULK_CAPTURE_BITS);
-        EXPECT_EQ(BulkWriteBlock(MEM_INPUT, 0, 2, words), c.moved);
+        EXPECT_EQ(BulkWriteBlock(MEM_INPUT, 0, 2, words), c.write);
 
         SetUp();
-        const std::uint32_t readHeader = BulkHeader(MEM_INPUT, 0, 2, false);
         ScriptCapture(0, 14);
-        ScriptCapture(c.ack == Ack(header) ? Ack(readHeader) : c.ack, BULK_ACK_BITS);
+        ScriptCapture(c.readAck, BULK_ACK_BITS);
+        // The words of an accepted read; a refused one reads the capture value after it.
+        ScriptCapture(0, 2 * BULK_WORD_BITS);
+        ScriptCapture(c.readValue, BULK_CAPTURE_BITS);
         std::int16_t read[2];
-        EXPECT_EQ(BulkReadBlock(MEM_INPUT, 0, 2, read), c.ack == Ack(header));
+        EXPECT_EQ(BulkReadBlock(MEM_INPUT, 0, 2, read), c.read);
     }
 }
 
 TEST_F(BulkPathTest, ABlockOutsideOneToAWholeMemoryIsNotShifted) {
     std::int16_t words[1] = {};
-    EXPECT_FALSE(BulkWriteBlock(MEM_INPUT, 0, 0, words));
-    EXPECT_FALSE(BulkReadBlock(MEM_INPUT, 0, 1025, words));
+    EXPECT_EQ(BulkWriteBlock(MEM_INPUT, 0, 0, words), BulkAnswer::Lost);
+    EXPECT_EQ(BulkReadBlock(MEM_INPUT, 0, 1025, words), BulkAnswer::Lost);
     EXPECT_TRUE(recording::Log.empty());
 }
 

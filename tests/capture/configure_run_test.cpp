@@ -29,6 +29,14 @@ std::int64_t SteppedNow() {
     return Stepped->NowNs();
 }
 
+// The configuration's clock, counted: a Ctrl-C comes at the chosen reading.
+int ConfigReadings = 0;
+int StopAtConfigReading = -1;
+std::int64_t CountingNow() {
+    if (++ConfigReadings == StopAtConfigReading) RequestCaptureStop(SIGINT);
+    return Stepped->NowNs();
+}
+
 std::string ReadAll(std::FILE* f) {
     std::rewind(f);
     std::string text;
@@ -181,6 +189,56 @@ TEST_F(CaptureConfigureTest, CtrlCCancelsTheConfigurationAndEndsAsStopped) {
               130);
     EXPECT_NE(ReadAll(err_).find("configuration cancelled: the FPGA is left blank"),
               std::string::npos);
+}
+
+// A file that cannot be what it is given for is refused before the cable is reached:
+// nothing listens at the cable's address, so any line about the cable would show.
+TEST_F(CaptureConfigureTest, AFileThatCannotDoIsRefusedBeforeTheCableIsReached) {
+    std::filesystem::create_directories(dir_ / "folder.bit");
+    const std::string cclk = BitFile("cclk.bit", testbit::StartupClock::Cclk);
+    const std::string jtag = BitFile("jtag.bit", testbit::StartupClock::Jtag);
+    const struct {
+        const char* option;
+        std::string file;
+        std::string says;
+    } cases[] = {
+        {"--configure", cclk,
+         "the .bit file " + cclk + " starts up on CCLK, as the flash wants: to load through JTAG"},
+        {"--flash", jtag, "the .bit file " + jtag + " starts up on the JTAG clock"},
+        {"--configure", (dir_ / "folder.bit").string(),
+         (dir_ / "folder.bit").string() + " is a folder, not a .bit file"},
+#if !defined(_WIN32)
+        {"--flash", "/dev/zero", "/dev/zero is not a regular file"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Run({"--cable", "xvc://127.0.0.1:1", c.option, c.file}), CaptureFailed);
+        const std::string err = ReadAll(err_);
+        EXPECT_EQ(err.rfind("lamero-capture: " + c.says, 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// A Ctrl-C that comes after the last point where the configuration can stop (the flash
+// written and verified, the FPGA loading from it) is not lost: the board is configured,
+// and the run ends as stopped, without the detection.
+TEST_F(CaptureConfigureTest, ACtrlCAtTheEndOfAConfigurationEndsTheRunAsStopped) {
+    const std::string file = BitFile("fft.bit", testbit::StartupClock::Cclk);
+    SetConfigClock(CountingNow);
+    ConfigReadings = 0;
+    StopAtConfigReading = -1;
+    ASSERT_EQ(Run({"--simulate=blank", "--flash", file}), CaptureDone);
+    ASSERT_GT(ConfigReadings, 0);
+    StopAtConfigReading = ConfigReadings;
+    ConfigReadings = 0;
+    EXPECT_EQ(Run({"--simulate=blank", "--flash", file}), CaptureStopped);
+    const std::string err = ReadAll(err_);
+    EXPECT_NE(err.find("the XCF flash is written and verified"), std::string::npos) << err;
+    EXPECT_NE(err.find("lamero-capture: stopped once the configuration had finished\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("board found"), std::string::npos) << err;
 }
 
 }  // namespace

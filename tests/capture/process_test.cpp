@@ -20,6 +20,7 @@
 #include "board/board_testing.h"
 #include "capture/capture.h"
 #include "capture/stop.h"
+#include "config/configure.h"
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
 #include "testbit/bit_file.h"
@@ -126,6 +127,35 @@ TEST_F(CaptureProcessTest, TermAndHangUpEndTheRunAsCtrlCDoesWithACompleteFile) {
     }
 }
 
+// A named pipe as -o or --measure-out is opened as a writer of a pipe is: the open waits
+// for a reader. The first Ctrl-C ends that wait.
+TEST_F(CaptureProcessTest, TheFirstCtrlCEndsTheWaitForANamedPipesReader) {
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> cases[] = {
+        {"-o", fifo.string()},
+        {"-o", (dir_ / "frames.csv").string(), "--measure-out", fifo.string()},
+    };
+    for (const auto& options : cases) {
+        SCOPED_TRACE(options[0] + " " + options[1]);
+        std::vector<std::string> argv{CAPTURE_PROGRAM, "--simulate", "--frames", "2"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ChildProcess capture(argv);
+        ASSERT_TRUE(capture.Started());
+        ASSERT_TRUE(capture.WaitForStderr("waiting for a reader of " + fifo.string(), 30s))
+            << capture.Output();
+        capture.Signal(SIGINT);
+        ASSERT_TRUE(capture.WaitForExit(30s)) << capture.Output();
+        EXPECT_EQ(capture.ExitCode(), CaptureStopped);
+        EXPECT_NE(capture.Stderr().find("stopped while waiting for a reader of " + fifo.string()),
+                  std::string::npos)
+            << capture.Stderr();
+        EXPECT_EQ(capture.Stderr().find("board found"), std::string::npos) << capture.Stderr();
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "frames.csv"));
+    }
+}
+
 TEST_F(CaptureProcessTest, ALargeFrameCountToAPipeStreamsWithItsCountUpFront) {
     // Twenty million frames (20 GB) never fit in memory: they stream, the header first.
     ChildProcess capture({CAPTURE_PROGRAM, "--simulate", "--source", "sine", "--frames", "20000000",
@@ -213,6 +243,69 @@ TEST_F(CaptureProcessTest, ABlankBoardBehindAnXvcCableConfiguredByLameroCaptureG
             << said;
         EXPECT_EQ(ReadFile(dir_ / "frames.raw"), ReadFile(dir_ / "reference.raw"));
     }
+}
+
+// The configuration's clock: its first reading (the flash's erase under way) cuts the
+// cable there.
+simboard_test::RunningServer* CutServer = nullptr;
+std::int64_t CutAtFirstConfigReading() {
+    if (CutServer != nullptr) {
+        CutServer->process->Signal(SIGKILL);
+        CutServer->process->WaitForExit(10s);
+        CutServer = nullptr;
+    }
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A cable that fails while the flash is written names the cable, and says that the flash
+// no longer holds a complete design.
+TEST_F(CaptureProcessTest, ACableFailureWhileWritingTheFlashNamesTheCableAndTheErasedFlash) {
+    ResetPortForTest();
+    ResetJtagForTest();
+    ResetBoardForTest();
+    ClearCaptureStop();
+    simboard_test::RunningServer server =
+        simboard_test::StartServer({"--xvc", "--model", "blank", "--port", "0"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    const auto bit = dir_ / "fft.bit";
+    const std::vector<std::uint8_t> bytes =
+        testbit::MakeBitFile({"fft_top", testbit::StartupClock::Cclk});
+    std::ofstream(bit, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string address = "127.0.0.1:" + std::to_string(server.port);
+    CaptureOptions options;
+    std::string text;
+    ASSERT_EQ(ParseCaptureOptions(
+                  {"lamero-capture", "--cable", "xvc://" + address, "--flash", bit.string()},
+                  options, text),
+              CaptureCommand::Run)
+        << text;
+    CutServer = &server;
+    SetConfigClock(CutAtFirstConfigReading);
+    std::FILE* err = std::tmpfile();
+    sim::InstantClock unused;
+    EXPECT_EQ(RunCapture(options, {stdout, err, false}, unused), CaptureFailed);
+    SetConfigClock(nullptr);
+    EXPECT_EQ(CutServer, nullptr) << "the cable was cut";
+    CutServer = nullptr;
+    std::rewind(err);
+    std::string said;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, err)) > 0;)
+        said.append(buffer, n);
+    std::fclose(err);
+    EXPECT_NE(
+        said.find("the cable failed while configuring the board: XVC cable " + address + ": "),
+        std::string::npos)
+        << said;
+    EXPECT_NE(said.find("; the flash was being erased and holds no complete design: write it "
+                        "again\n"),
+              std::string::npos)
+        << said;
+    ResetBoardForTest();
 }
 
 TEST(CaptureCableTest, ACableCutMidRunKeepsTheFramesAndAStopDuringItIsAStop) {

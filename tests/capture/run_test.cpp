@@ -629,4 +629,94 @@ TEST_F(CaptureRunTest, AFiguresFileThatCannotBeCreatedIsRefusedBeforeTheBoardIsO
     EXPECT_EQ(ReadAll(out_), "");
 }
 
+#if !defined(_WIN32)
+// Two outputs that reach one file would leave only the one renamed last; an output over
+// the .bit file would replace it. Names are compared by what they reach: links, hard
+// links, other spellings, and standard output sent to a file.
+TEST_F(CaptureRunTest, OutputsThatReachOneFileAreRefusedBeforeTheBoardIsOpened) {
+    const std::string kept = (dir_ / "kept.csv").string();
+    std::ofstream(kept) << "kept";
+    const std::string soft = (dir_ / "soft.csv").string();
+    const std::string hard = (dir_ / "hard.csv").string();
+    ASSERT_EQ(symlink(kept.c_str(), soft.c_str()), 0);
+    ASSERT_EQ(link(kept.c_str(), hard.c_str()), 0);
+    std::filesystem::create_directories(dir_ / "sub");
+    const std::string fresh = (dir_ / "new.csv").string();
+    const std::string freshAgain = (dir_ / "sub" / ".." / "new.csv").string();
+    const char* const same = "-o and --measure-out name the same file";
+    const struct {
+        std::vector<std::string> args;
+        bool stdoutToKept;
+        const char* says;
+    } cases[] = {
+        {{"-o", kept, "--measure-out", kept}, false, same},
+        {{"-o", kept, "--measure-out", soft}, false, same},
+        {{"-o", hard, "--measure-out", kept}, false, same},
+        {{"-o", fresh, "--measure-out", freshAgain}, false, same},
+        {{"--configure", kept, "--frames", "1", "-o", soft}, false, "is the .bit file"},
+        {{"--flash", hard, "--frames", "1", "--measure-out", kept}, false, "is the .bit file"},
+        // Last: standard output stays on the file from here on.
+        {{"--measure-out", soft}, true, "standard output goes to "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"--simulate", "--frames", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::fclose(err_);
+        err_ = std::tmpfile();
+        if (c.stdoutToKept) {
+            std::fclose(out_);
+            out_ = std::fopen(kept.c_str(), "ab");
+            ASSERT_NE(out_, nullptr);
+        }
+        EXPECT_EQ(Run(args), CaptureUsage);
+        const std::string err = ReadAll(err_);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(err.find("board found"), std::string::npos) << err;
+        EXPECT_EQ(ReadFile(kept), "kept");
+        EXPECT_EQ(Listing(dir_),
+                  (std::vector<std::string>{"hard.csv", "kept.csv", "soft.csv", "sub"}));
+    }
+    // Any number of writers may share a device.
+    EXPECT_EQ(Run({"--simulate", "--frames", "1", "-o", "/dev/null", "--measure-out", "/dev/null"}),
+              CaptureDone);
+}
+
+// The figures go where -o's frames would: a folder is refused before the board is opened,
+// a named pipe is written where it stands (its reader open first, so the open does not
+// wait), never replaced by a file renamed over it.
+TEST_F(CaptureRunTest, FiguresToAFolderAreRefusedAndToAPipeAreWrittenInPlace) {
+    EXPECT_EQ(Run({"--simulate", "--frames", "2", "--measure-out", dir_.string()}), CaptureFailed);
+    std::string err = ReadAll(err_);
+    EXPECT_NE(err.find(dir_.string() + " is a folder"), std::string::npos) << err;
+    EXPECT_EQ(err.find("board found"), std::string::npos) << err;
+
+    const auto fifo = dir_ / "figures";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    EXPECT_EQ(Run({"--simulate", "--frames", "2", "--measure-out", fifo.string()}), CaptureDone);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(readEnd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    close(readEnd);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(received.rfind("{\"frame\": 0,", 0), 0u) << received;
+    EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 2);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"figures"});
+}
+
+// Figures that cannot be completed at the end (here: a folder took the name meanwhile)
+// fail the run, though every frame was taken.
+TEST_F(CaptureRunTest, FiguresThatCannotBeCompletedFailTheRun) {
+    const auto figures = dir_ / "figures.jsonl";
+    AtReading = [&figures](int) { std::filesystem::create_directories(figures); };
+    EXPECT_EQ(Run({"--simulate", "--frames", "2", "--measure-out", figures.string()}),
+              CaptureFailed);
+    const std::string err = ReadAll(err_);
+    EXPECT_NE(err.find(figures.string()), std::string::npos) << err;
+    EXPECT_NE(err.find("measured 2 frames"), std::string::npos) << err;
+}
+#endif
+
 }  // namespace

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/config/bit_file_helpers.h"
 
@@ -70,6 +78,36 @@ TEST(BitFile, ReadsFromDiskAndSaysWhenItCannot) {
     EXPECT_EQ(file.data.size(), 300u);
     std::remove(path.c_str());
     EXPECT_EQ(ReadBitFile(path, file), BitFileProblem::Unreadable);
+}
+
+// Only a regular file is read, and no more of it than the longest .bit file: a named pipe
+// would wait for a writer, a device could go on for ever.
+TEST(BitFile, WhatIsNotARegularFileOfABitFilesSizeIsNotRead) {
+    const std::filesystem::path dir = testing::TempDir() + "config_test_not_a_file";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string large = (dir / "large.bit").string();
+    {
+        const std::vector<char> zeros(MaxBitFileBytes + 1);
+        std::ofstream(large, std::ios::binary)
+            .write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    std::vector<std::pair<std::string, BitFileProblem>> cases = {
+        {dir.string(), BitFileProblem::Folder},
+        {large, BitFileProblem::TooLarge},
+    };
+#if !defined(_WIN32)
+    const std::string fifo = (dir / "fifo.bit").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, BitFileProblem::NotAFile});
+    cases.push_back({"/dev/zero", BitFileProblem::NotAFile});
+#endif
+    for (const auto& [path, problem] : cases) {
+        SCOPED_TRACE(path);
+        BitFile file;
+        EXPECT_EQ(ReadBitFile(path, file), problem);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -231,6 +231,22 @@ TEST(RtlboardCommandLine, RefusesAModelItDoesNotHaveAndMalformedOptions) {
     }
 }
 
+// Every model the server takes is described under --model, and under no other option.
+TEST(RtlboardCommandLine, HelpDescribesEveryModelUnderModel) {
+    ChildProcess run({SIMBOARD_SERVER, "--help"});
+    ASSERT_TRUE(run.WaitForExit(Deadline));
+    EXPECT_EQ(run.ExitCode(), 0);
+    const std::string& usage = run.Stdout();
+    const std::size_t model = usage.find("\n  --model NAME");
+    const std::size_t next = usage.find("\n  --", model + 1);
+    ASSERT_NE(next, std::string::npos) << usage;
+    const std::string paragraph = usage.substr(model, next - model);
+    for (const char* name : {"xcf:", "fpga:", "blank:", "nobulk:"}) {
+        EXPECT_NE(paragraph.find(name), std::string::npos) << name << " in\n" << paragraph;
+        EXPECT_EQ(usage.find(name, next), std::string::npos) << name << " in\n" << usage;
+    }
+}
+
 }  // namespace
 
 namespace {

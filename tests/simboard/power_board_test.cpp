@@ -3,12 +3,14 @@
 #include "sim/server/power_board.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "sim/port_board.h"
@@ -100,6 +102,45 @@ TEST_F(PowerBoardTest, ARequestedPowerCycleHappensAtTheNextAccess) {
     board.Read(0x379);
     EXPECT_FALSE(port.Fpga().Done()) << "the flash is erased: blank after the power cycle";
     EXPECT_EQ(request_, 0);
+}
+
+// What cannot hold the flash is refused at start, with the name and the reason, before
+// the server listens: never read without end, waited on, or taken for a file that will
+// be written.
+TEST_F(PowerBoardTest, WhatCannotHoldTheFlashIsRefusedAtStart) {
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = dir_ + "/large.bin";
+    std::ofstream(large, std::ios::binary) << std::string(sim::kXcfBytes + 1, '\xff');
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {dir_, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {large, "is larger than the flash"},
+        {dir_ + "/missing/flash.bin", "cannot write the flash to"},
+        {large + "/flash.bin", "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto made = sim::MakeBoard("blank", clock_);
+        simboard::PowerBoard board(dynamic_cast<sim::PortBoard&>(*made), request_);
+        std::string error;
+        EXPECT_FALSE(board.KeepFlashIn(c.path, error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
+    // A file of the flash's size is taken, and nothing is left beside it.
+    const std::string full = dir_ + "/full.bin";
+    std::ofstream(full, std::ios::binary) << std::string(sim::kXcfBytes, '\xff');
+    auto made = sim::MakeBoard("blank", clock_);
+    simboard::PowerBoard board(dynamic_cast<sim::PortBoard&>(*made), request_);
+    std::string error;
+    EXPECT_TRUE(board.KeepFlashIn(full, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(full + ".part"));
 }
 
 TEST_F(PowerBoardTest, ABoardWithoutTheFlashRefusesAFlashFile) {

@@ -153,8 +153,8 @@ TEST(TextsTest, EveryConfigurationEndAndFileProblemHasItsText) {
     for (int p = 1; p <= static_cast<int>(BitFileProblem::NoSyncWord); ++p)
         seen.insert(TextFor(static_cast<BitFileProblem>(p)));
     // Done and the start-up clock say different things per target; the file's wrong part
-    // is one text for the file and the board: 16 ends, 4 more file problems.
-    EXPECT_EQ(seen.size(), 16u + 4u);
+    // is one text for the file and the board: 16 ends, 7 more file problems.
+    EXPECT_EQ(seen.size(), 16u + 7u);
     EXPECT_EQ(Fill(English(TextFor(BitFileProblem::WrongPart)), "x.bit", "3s400ft256"),
               "the .bit file x.bit is for 3s400ft256, not for the board's XC3S200");
 }
