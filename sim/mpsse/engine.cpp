@@ -86,7 +86,7 @@ double Engine::TckHz() const {
 }
 
 void Engine::Write(const std::uint8_t* bytes, std::size_t count) {
-    if (!mpsse_) return;  // serial data: nothing on the JTAG pins answers it
+    if (!mpsse_ || count == 0) return;  // serial data: nothing on the JTAG pins answers it
     count_.bytesWritten += count;
     wroteSinceRead_ = true;
     input_.insert(input_.end(), bytes, bytes + count);

@@ -32,7 +32,9 @@ bool KnownFtdiProduct(std::uint16_t vid, std::uint16_t pid) {
            (pid == 0x6001 || pid == 0x6010 || pid == 0x6011 || pid == 0x6014 || pid == 0x6015);
 }
 
+// A device whose board was pulled out is gone from the bus.
 bool Matches(const UsbDevice& device, int vendor, int product) {
+    if (device.Unplugged()) return false;
     const auto& id = device.Config().id;
     if (vendor == 0 && product == 0) return KnownFtdiProduct(id.vid, id.pid);
     return id.vid == vendor && id.pid == product;
@@ -254,7 +256,7 @@ EXPORT int ftdi_usb_open(struct ftdi_context* ftdi, int vendor, int product) {
 EXPORT int ftdi_usb_open_bus_addr(struct ftdi_context* ftdi, uint8_t bus, uint8_t addr) {
     if (ftdi == nullptr) return -11;
     UsbDevice* device = TheDevice();
-    if (device == nullptr || device->Config().id.bus != bus ||
+    if (device == nullptr || device->Unplugged() || device->Config().id.bus != bus ||
         device->Config().id.address != addr) {
         return Fail(ftdi, -3, "device not found");
     }
