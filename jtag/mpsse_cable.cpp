@@ -31,18 +31,25 @@ std::uint32_t TckBase(bool highSpeed) {
     return highSpeed ? 30'000'000 : 6'000'000;
 }
 
-// The bytes the chip holds for the host before its engine stops: a batch's replies go
-// in pieces no larger, each read before the next is written, so the engine never stalls.
-std::size_t ReplyWindow(FtdiChip chip) {
+// The chip's buffers for one channel, in bytes: replies waiting for the host, and commands
+// waiting for the engine. An engine whose reply buffer is full stops until the host
+// reads; the host's write then goes on only as far as the command buffer takes it. So a
+// piece of the batch, written at once and then read, may go past a full reply buffer by
+// no more commands than the command buffer holds (half of it, for a margin).
+struct ChipBuffers {
+    std::size_t toHost;
+    std::size_t fromHost;
+};
+ChipBuffers Buffers(FtdiChip chip) {
     switch (chip) {
         case FtdiChip::Ft2232H:
-            return 4096;
+            return {4096, 4096};
         case FtdiChip::Ft4232H:
-            return 2048;
+            return {2048, 2048};
         case FtdiChip::Ft232H:
-            return 1024;
-        default:
-            return 128;
+            return {1024, 1024};
+        default:  // the FT2232D's smaller buffer both ways
+            return {128, 128};
     }
 }
 
@@ -88,6 +95,7 @@ void MpsseCable::Discard() {
     replyBytes_ = 0;
     pieceReplyAt_ = 0;
     pieceClocks_ = 0;
+    stallAt_ = NoStall;
 }
 
 void MpsseCable::Close() {
@@ -127,7 +135,9 @@ FtdiFailure MpsseCable::Open(const FtdiTarget& target, MpsseLayout layout, std::
                                                           : highSpeed ? MpsseHighSpeedTckHz
                                                                       : MpsseFullSpeedTckHz);
     tckHz_ = MpsseTckHz(highSpeed, divisor);
-    replyWindow_ = ReplyWindow(chip);
+    const ChipBuffers buffers = Buffers(chip);
+    replyWindow_ = buffers.toHost;
+    commandSlack_ = buffers.fromHost / 2;
 
     // The FT2232D knows none of the high-speed chips' clock commands and would answer each
     // as a bad command.
@@ -165,8 +175,12 @@ FtdiFailure MpsseCable::Open(const FtdiTarget& target, MpsseLayout layout, std::
     return FtdiFailure::None;
 }
 
-void MpsseCable::Reserve(std::size_t replyBytes) {
-    if (replyBytes_ - pieceReplyAt_ + replyBytes > replyWindow_) ClosePiece();
+void MpsseCable::Reserve(std::size_t replyBytes, std::size_t commandBytes) {
+    if (stallAt_ == NoStall) {
+        if (replyBytes_ - pieceReplyAt_ + replyBytes <= replyWindow_) return;
+        stallAt_ = commands_.size();  // the engine would wait for the host from here
+    }
+    if (commands_.size() + commandBytes - stallAt_ > commandSlack_) ClosePiece();
 }
 
 void MpsseCable::ClosePiece() {
@@ -177,12 +191,13 @@ void MpsseCable::ClosePiece() {
     pieces_.push_back({commands_.size(), replyBytes_, pieceClocks_});
     pieceReplyAt_ = replyBytes_;
     pieceClocks_ = 0;
+    stallAt_ = NoStall;
 }
 
 void MpsseCable::Tms(int clocks, std::uint8_t levels, bool tdi, std::uint8_t* captured,
                      int capturedClock) {
+    Reserve(captured != nullptr ? 1 : 0, 3);
     if (captured != nullptr) {
-        Reserve(1);
         // The clocks' TDO bits enter the reply byte from the top.
         pending_.push_back(
             {captured, 1, replyBytes_ * 8 + static_cast<std::size_t>(8 - clocks + capturedClock)});
@@ -199,9 +214,14 @@ void MpsseCable::Shift(const std::uint8_t* bits, std::uint8_t* captured, int cou
     while (count - at >= 8) {
         std::size_t bytes =
             std::min<std::size_t>(static_cast<std::size_t>(count - at) / 8, MaxBytesPerCommand);
+        // Up to a full reply buffer exactly; past it, pieces of a command buffer's slack.
+        const std::size_t free = replyWindow_ - std::min(replyWindow_, replyBytes_ - pieceReplyAt_);
+        if (captured != nullptr && stallAt_ == NoStall && free > 0)
+            bytes = std::min(bytes, free);
+        else if (captured != nullptr || stallAt_ != NoStall)
+            bytes = std::min(bytes, commandSlack_ / 2);
+        Reserve(captured != nullptr ? bytes : 0, 3 + bytes);
         if (captured != nullptr) {
-            if (replyBytes_ - pieceReplyAt_ >= replyWindow_) ClosePiece();
-            bytes = std::min(bytes, replyWindow_ - (replyBytes_ - pieceReplyAt_));
             pending_.push_back({captured + at, static_cast<int>(bytes * 8), replyBytes_ * 8});
             replyBytes_ += bytes;
         }
@@ -215,8 +235,8 @@ void MpsseCable::Shift(const std::uint8_t* bits, std::uint8_t* captured, int cou
     }
     const int rest = count - at;
     if (rest == 0) return;
+    Reserve(captured != nullptr ? 1 : 0, 3);
     if (captured != nullptr) {
-        Reserve(1);
         pending_.push_back(
             {captured + at, rest, replyBytes_ * 8 + static_cast<std::size_t>(8 - rest)});
         ++replyBytes_;

@@ -92,8 +92,9 @@ class MpsseCable final : public Cable {
     void Shift(const std::uint8_t* bits, std::uint8_t* captured, int count);
     void ScanPart(bool instruction, const std::uint8_t* bits, std::uint8_t* captured, int count,
                   bool enter, bool leave);
-    // Makes room in the piece for a command that brings replyBytes back.
-    void Reserve(std::size_t replyBytes);
+    // Makes room for a command of commandBytes that brings replyBytes back: a new piece when
+    // the chip could not take the command in while it waits for the host to read.
+    void Reserve(std::size_t replyBytes, std::size_t commandBytes);
     void ClosePiece();
     FtdiFailure Fail(FtdiFailure failure, const std::string& why);
     void Discard();
@@ -104,7 +105,8 @@ class MpsseCable final : public Cable {
     std::string why_ = "not opened";
     FtdiChip chip_ = FtdiChip::Unknown;
     std::uint32_t tckHz_ = 0;
-    std::size_t replyWindow_ = 0;  // reply bytes one piece may bring: the chip's buffer
+    std::size_t replyWindow_ = 0;   // the chip's buffer for replies
+    std::size_t commandSlack_ = 0;  // commands one piece may hold past a full reply buffer
     bool tapIdle_ = false;
 
     std::vector<std::uint8_t> commands_;
@@ -112,6 +114,8 @@ class MpsseCable final : public Cable {
     std::size_t replyBytes_ = 0;    // replies of the whole batch so far
     std::size_t pieceReplyAt_ = 0;  // where the open piece's replies begin
     std::int64_t pieceClocks_ = 0;
+    static constexpr std::size_t NoStall = static_cast<std::size_t>(-1);
+    std::size_t stallAt_ = NoStall;  // where the open piece's replies pass the buffer
     std::vector<std::uint8_t> reply_;
     std::vector<PendingCapture> pending_;
     MpsseCounts counts_;

@@ -243,37 +243,37 @@ TEST_F(MpsseCableTest, IdleClocksWithoutReads) {
     EXPECT_EQ(s_.writes.size(), 2u);
 }
 
-// Many scans, captures and idle clocks through the interpreter: one write and one read per
-// batch while the replies fit the chip's buffer, more pieces (each read before the next is
-// written) when they do not; the TAP sees every scan whole and each capture holds the TDO
-// of its own bits.
+// Many scans, captures and idle clocks through the interpreter: the TAP sees every scan
+// whole and each capture holds the TDO of its own bits. A batch goes in one write and one
+// read while the chip can hold it, else in pieces each read before the next is written,
+// no more than its buffers force, none holding more commands past a full reply buffer
+// than the chip's command buffer takes.
 TEST_F(MpsseCableTest, BatchesReachTheTapWholeOnEveryChip) {
     struct Case {
         FtdiChip chip;
-        std::size_t window;
+        std::size_t toHost, fromHost;
     };
-    for (const Case c : {Case{FtdiChip::Ft2232H, 4096}, Case{FtdiChip::Ft232H, 1024},
-                         Case{FtdiChip::Ft2232D, 128}}) {
+    for (const Case c : {Case{FtdiChip::Ft2232H, 4096, 4096}, Case{FtdiChip::Ft232H, 1024, 1024},
+                         Case{FtdiChip::Ft2232D, 128, 128}}) {
         s_ = TransportScript{};
         s_.chip = c.chip;
         s_.interpret = true;
+        s_.toHost = c.toHost;
         MpsseCable& cable = Open();
         std::mt19937 random(5);
-        const int lengths[] = {1, 7, 8, 9, 6, 32, 1000, 15410, 3, 64};
+        const int lengths[] = {1, 7, 8, 9, 6, 32, 1000, 15410, 3, 64, 25, 25, 25, 25};
         std::vector<std::vector<std::uint8_t>> bits, captured;
         std::vector<bool> instruction;
-        std::int64_t totalBits = 0;
         for (const int n : lengths) {
             bits.emplace_back(n);
             for (auto& b : bits.back()) b = random() & 1;
             captured.emplace_back(n, 9);
             instruction.push_back(n < 10);
-            totalBits += n;
         }
         for (std::size_t i = 0; i < bits.size(); ++i) {
             cable.Scan(instruction[i], bits[i].data(), captured[i].data(),
                        static_cast<int>(bits[i].size()));
-            if (i == 3) cable.Idle(100);
+            if (i == 3 || i == 7) cable.Idle(3000);
         }
         ASSERT_TRUE(cable.Deliver()) << cable.FailureText();
 
@@ -289,16 +289,10 @@ TEST_F(MpsseCableTest, BatchesReachTheTapWholeOnEveryChip) {
         }
         EXPECT_EQ(s_.tap.state(), tapdecode::State::Idle);
         std::size_t replies = 0;
-        for (std::size_t r = 1; r < s_.reads.size(); ++r) {
-            EXPECT_LE(s_.reads[r], c.window);
-            replies += s_.reads[r];
-        }
-        // Whole bytes for the runs of eight, one byte per bit command and per last bit.
-        EXPECT_GE(replies, static_cast<std::size_t>(totalBits / 8));
-        const std::size_t pieces = (replies + c.window - 1) / c.window;
-        EXPECT_EQ(s_.reads.size() - 1, pieces) << FtdiChipName(c.chip);
-        EXPECT_EQ(s_.writes.size() - 1, pieces) << FtdiChipName(c.chip);
-        // Each piece that reads ends with Send Immediate and has no other.
+        for (std::size_t r = 1; r < s_.reads.size(); ++r) replies += s_.reads[r];
+        EXPECT_EQ(s_.reads.size(), s_.writes.size());
+        EXPECT_LE(s_.reads.size() - 1, (replies + c.toHost - 1) / c.toHost) << FtdiChipName(c.chip);
+        EXPECT_LE(s_.commandsPastFull, c.fromHost) << FtdiChipName(c.chip);
         for (std::size_t w = 1; w < s_.writes.size(); ++w) EXPECT_EQ(s_.writes[w].back(), 0x87);
     }
 }

@@ -4,6 +4,7 @@
 // from a pattern over the bits shifted so far.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -18,6 +19,10 @@ struct TransportScript {
     std::vector<std::uint8_t> syncAnswer = {0xFA, 0xAA};
     bool interpret = false;   // run the commands instead of playing replies
     int failReadNumber = -1;  // this read (0 = the opening one) fails as a pulled cable
+    // The chip's reply buffer, and the most command bytes of one write that came after the
+    // command whose reply would not fit in it: those the chip must hold while it waits.
+    std::size_t toHost = 4096;
+    std::size_t commandsPastFull = 0;
     // Logged.
     std::vector<std::vector<std::uint8_t>> writes;
     std::vector<std::size_t> reads;
@@ -90,8 +95,14 @@ class RecordingTransport final : public FtdiTransport {
     // Replies as the engine gives them: a bits command's TDO enters its byte from the top.
     void Run(const std::vector<std::uint8_t>& c) {
         std::size_t i = 0;
+        std::size_t reply = 0;
+        std::size_t pastFullAt = c.size();
         while (i < c.size()) {
             const std::uint8_t op = c[i];
+            reply += op == 0x39                 ? c[i + 1] + (c[i + 2] << 8) + 1u
+                     : op == 0x6B || op == 0x3B ? 1
+                                                : 0;
+            if (reply > s_.toHost && pastFullAt == c.size()) pastFullAt = i;
             if (op == 0xAA) {
                 AddReply({0xFA, 0xAA});
                 i += 1;
@@ -129,6 +140,7 @@ class RecordingTransport final : public FtdiTransport {
                 i += 1;
             }
         }
+        s_.commandsPastFull = std::max(s_.commandsPastFull, c.size() - pastFullAt);
     }
 
     void AddReply(std::initializer_list<std::uint8_t> bytes) {
