@@ -315,6 +315,7 @@ bool MpsseCable::Deliver() {
             transport_->Write(commands_.data() + commandAt, piece.commandEnd - commandAt, why);
         ++counts_.writes;
         counts_.bytesSent += static_cast<std::int64_t>(piece.commandEnd - commandAt);
+        counts_.clocks += piece.clocks;
         if (io == FtdiFailure::None && piece.replyEnd > replyAt) {
             // The bound covers the USB call and the shifting at the slowest TCK granted.
             const std::int64_t shiftMs = piece.clocks * 1000 / tckHz_ + 1;

@@ -39,6 +39,7 @@ struct MpsseCounts {
     std::int64_t writes = 0;
     std::int64_t bytesSent = 0;
     std::int64_t bytesReceived = 0;
+    std::int64_t clocks = 0;  // TCK cycles written
 };
 
 // The engine's clock divisor for a TCK of at most hz: a high-speed chip with divide-by-5

@@ -345,4 +345,21 @@ TEST_F(MpsseCableTest, CloseLetsTheDeviceGoAndOpenTakesItAgain) {
     EXPECT_EQ(s_.opens, 2);
 }
 
+// The system's transport on this machine, which has no USB: libftdi1 finds no such device
+// and says so at once (a build without libftdi1 says that it lacks it).
+TEST(SystemFtdiTransportTest, NoDeviceHere) {
+    const auto transport = MakeFtdiTransport();
+    FtdiChip chip = FtdiChip::Unknown;
+    std::string why;
+    const FtdiFailure expected =
+        LAMERO_WITH_LIBFTDI1 ? FtdiFailure::NoDevice : FtdiFailure::NoDriver;
+    EXPECT_EQ(transport->Open({0x0403, 0xFFFE, {}, 0}, chip, why), expected) << why;
+    EXPECT_FALSE(why.empty());
+    std::vector<FtdiDeviceInfo> devices;
+    if (LAMERO_WITH_LIBFTDI1) {
+        EXPECT_EQ(transport->List(devices, why), FtdiFailure::None) << why;
+        EXPECT_TRUE(devices.empty());
+    }
+}
+
 }  // namespace
