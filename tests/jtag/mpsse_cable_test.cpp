@@ -345,6 +345,7 @@ TEST_F(MpsseCableTest, CloseLetsTheDeviceGoAndOpenTakesItAgain) {
     EXPECT_EQ(s_.opens, 2);
 }
 
+#ifndef _WIN32
 // The system's transport on this machine, which has no USB: libftdi1 finds no such device
 // and says so at once (a build without libftdi1 says that it lacks it).
 TEST(SystemFtdiTransportTest, NoDeviceHere) {
@@ -361,5 +362,6 @@ TEST(SystemFtdiTransportTest, NoDeviceHere) {
         EXPECT_TRUE(devices.empty());
     }
 }
+#endif
 
 }  // namespace
