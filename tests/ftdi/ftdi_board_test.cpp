@@ -205,10 +205,7 @@ TEST_F(FtdiBoardTest, ABlankBoardIsConfiguredThroughIt) {
     ASSERT_EQ(DetectBoard().outcome, Detected::Blank);
     BitFile file;
     ASSERT_EQ(ParseBitFile(testbit::MakeBitFile({}), file), BitFileProblem::None);
-    const std::int64_t before = cable_->Counts().roundTrips;
     EXPECT_EQ(ConfigureBoard(file, ConfigTarget::Fpga, {}).result, ConfigResult::Done);
-    std::printf("one load of %zu bytes: %lld round trips\n", file.data.size(),
-                static_cast<long long>(cable_->Counts().roundTrips - before));
     ResetBoardForTest();
     TapReset();
     EXPECT_EQ(DetectBoard().outcome, Detected::Ready);
@@ -244,7 +241,9 @@ TEST_F(FtdiBoardTest, DeviceFaults) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Plug(c.vars, c.preset), c.failure) << c.name << ": " << cable_->FailureText();
-        EXPECT_NE(cable_->FailureText().find(c.inText), std::string::npos) << c.name;
+        if (*c.inText != '\0') {
+            EXPECT_NE(cable_->FailureText().find(c.inText), std::string::npos) << c.name;
+        }
     }
     // The full-speed chip: its fastest TCK, and a board found through it.
     ASSERT_EQ(Plug({{"LAMERO_FTDI_CHIP", "ft2232d"}}), FtdiFailure::None) << cable_->FailureText();

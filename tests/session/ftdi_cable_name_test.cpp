@@ -74,7 +74,9 @@ TEST(FtdiCableNameTest, NotFtdiOrMalformed) {
         name.preset = "untouched";
         std::string error;
         EXPECT_EQ(ParseFtdiCableName(c.text, name, error), c.result) << c.text;
-        EXPECT_NE(error.find(c.inError), std::string::npos) << c.text << ": " << error;
+        if (c.result == FtdiNameParse::Malformed) {
+            EXPECT_NE(error.find(c.inError), std::string::npos) << c.text << ": " << error;
+        }
         EXPECT_EQ(name.preset, "untouched") << c.text;
     }
 }
