@@ -74,6 +74,33 @@ constexpr Row Rows[] = {
      "check the server's TCK frequency"},
     {Text::XvcInterrupted, "XVCサーバ %1 との通信を中断しました",
      "the exchange with the XVC server %1 was interrupted"},
+    {Text::FtdiNoDriver, "FTDIのドライバがありません。FTDIのD2XXドライバをインストールしてください",
+     "no FTDI driver: install FTDI's D2XX driver"},
+    {Text::FtdiNoDevice, "FTDIケーブル %1 が見つかりません。ケーブルの接続を確認してください",
+     "the FTDI cable %1 is not attached: check its USB connection"},
+    {Text::FtdiBusy,
+     "FTDIケーブル %1 はほかのプログラムが使用中です。そのプログラムを終了してください",
+     "the FTDI cable %1 is in use by another program: close that program"},
+    {Text::FtdiPermissionDenied,
+     "FTDIケーブル %1 を開く権限がありません。udevルール 60-lamero-ftdi.rules を"
+     "インストールし、plugdevグループに参加してください",
+     "no permission to open the FTDI cable %1: install the udev rule 60-lamero-ftdi.rules "
+     "and join the group plugdev"},
+    {Text::FtdiNoMpsse,
+     "FTDIケーブル %1 のチップにはJTAGに使うMPSSEがありません。"
+     "FT2232H、FT232H、FT4232H、FT2232Dのケーブルを使用してください",
+     "the chip of the FTDI cable %1 has no MPSSE engine for JTAG: use a cable with an "
+     "FT2232H, FT232H, FT4232H or FT2232D"},
+    {Text::FtdiLost,
+     "FTDIケーブル %1 との通信が途絶えました。ケーブルが抜けていないか確認してください",
+     "the FTDI cable %1 stopped answering: check that it is still plugged in"},
+    {Text::FtdiTckTooFast,
+     "FTDIケーブル %1 のTCKが速すぎます。FPGAの回路が動作するTCKは%2 MHzまでです",
+     "the TCK asked of the FTDI cable %1 is too fast: the FPGA design runs with TCK up to "
+     "%2 MHz"},
+    {Text::FtdiNotSynchronised,
+     "FTDIケーブル %1 のMPSSEが正しく応答しません。ケーブルを挿し直してください",
+     "the MPSSE engine of the FTDI cable %1 answered wrongly: plug the cable in again"},
     {Text::ConfigCaption, "コンフィギュレーション", "configuration"},
     {Text::ConfigFileUnreadable, "ファイル %1 を開けません", "cannot read the file %1"},
     {Text::ConfigFileFolder, "%1 はフォルダです。ビットファイルを選んでください",
@@ -296,6 +323,39 @@ std::string XvcFailureText(XvcFailure failure, const std::string& address, const
                               std::chars_format::fixed, 1)
                     .ptr;
     return Fill(Japanese(text), address, std::string(mhz, end)) + "\n(" + why + ")";
+}
+
+Text TextFor(FtdiFailure failure) {
+    switch (failure) {
+        case FtdiFailure::NoDriver:
+            return Text::FtdiNoDriver;
+        case FtdiFailure::NoDevice:
+            return Text::FtdiNoDevice;
+        case FtdiFailure::Busy:
+            return Text::FtdiBusy;
+        case FtdiFailure::PermissionDenied:
+            return Text::FtdiPermissionDenied;
+        case FtdiFailure::NoMpsse:
+            return Text::FtdiNoMpsse;
+        case FtdiFailure::TckTooFast:
+            return Text::FtdiTckTooFast;
+        case FtdiFailure::NotSynchronised:
+            return Text::FtdiNotSynchronised;
+        case FtdiFailure::None:
+        case FtdiFailure::Lost:
+            break;
+    }
+    return Text::FtdiLost;
+}
+
+std::string FtdiFailureText(FtdiFailure failure, const std::string& cable, const std::string& why,
+                            bool english) {
+    const Text text = TextFor(failure);
+    char mhz[32];
+    char* end =
+        std::to_chars(mhz, mhz + sizeof mhz, MpsseMaxTckHz / 1e6, std::chars_format::fixed, 1).ptr;
+    return Fill(english ? English(text) : Japanese(text), cable, std::string(mhz, end)) + "\n(" +
+           why + ")";
 }
 
 DetectionTexts TextsFor(const StartOutcome& outcome) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/configure.h"
+#include "session/ftdi_cable_name.h"
 #include "session/session.h"
 
 enum class Text {
@@ -39,6 +40,15 @@ enum class Text {
     XvcVectorTooSmall,
     XvcTckTooFast,
     XvcInterrupted,
+    // The FTDI cable; %1 is the cable's name, %2 the highest TCK in MHz.
+    FtdiNoDriver,  // box: the failure, by kind
+    FtdiNoDevice,
+    FtdiBusy,
+    FtdiPermissionDenied,
+    FtdiNoMpsse,
+    FtdiLost,
+    FtdiTckTooFast,
+    FtdiNotSynchronised,
     // Configuring the board; %1 is the .bit file's name unless said otherwise.
     ConfigCaption,         // caption of the configuration's boxes and progress
     ConfigFileUnreadable,  // the file checks, before the board is touched
@@ -179,6 +189,12 @@ std::string Fill(const char* text, const std::string& first, const std::string& 
 // The window's box for a failed XVC cable: what failed at address, and the cable's own
 // words (why) on a line of their own in brackets.
 std::string XvcFailureText(XvcFailure failure, const std::string& address, const std::string& why);
+// The text for a failed FTDI cable (FtdiFailure::None has none: FtdiLost stands in).
+Text TextFor(FtdiFailure failure);
+// The box for a failed FTDI cable: what failed with the cable named, and the cable's own
+// words (why) on a line of their own in brackets; in English for lamero-capture.
+std::string FtdiFailureText(FtdiFailure failure, const std::string& cable, const std::string& why,
+                            bool english = false);
 
 // How the window shows a detection's outcome. Panel 0 shows chain once the chain is
 // recognised (also when a later step failed); then the box, and once it is dismissed

@@ -118,6 +118,31 @@ TEST(TextsTest, FillReplacesThePlaceholdersOfTheTextOnly) {
     EXPECT_EQ(Fill("%1 and %2", "%2", "x"), "%2 and x");
 }
 
+TEST(TextsTest, EveryFtdiFailureNamesTheCableAndTheReason) {
+    const FtdiFailure failures[] = {
+        FtdiFailure::NoDevice,       FtdiFailure::Busy, FtdiFailure::PermissionDenied,
+        FtdiFailure::NoMpsse,        FtdiFailure::Lost, FtdiFailure::TckTooFast,
+        FtdiFailure::NotSynchronised};
+    std::set<std::string> seen;
+    for (const bool english : {false, true}) {
+        for (const FtdiFailure failure : failures) {
+            const std::string text = FtdiFailureText(failure, "digilent_hs2", "why", english);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(text.find("%"), std::string::npos);
+            EXPECT_NE(text.find("FTDI"), std::string::npos);
+            EXPECT_NE(text.find("digilent_hs2"), std::string::npos);
+            EXPECT_TRUE(text.ends_with("\n(why)"));
+            EXPECT_TRUE(seen.insert(text).second);
+        }
+    }
+    EXPECT_NE(FtdiFailureText(FtdiFailure::TckTooFast, "c", "w").find("16.7 MHz"),
+              std::string::npos);
+    EXPECT_NE(FtdiFailureText(FtdiFailure::PermissionDenied, "c", "w", true).find("udev"),
+              std::string::npos);
+    EXPECT_EQ(FtdiFailureText(FtdiFailure::NoDriver, "c", "w", true),
+              "no FTDI driver: install FTDI's D2XX driver\n(w)");
+}
+
 TEST(TextsTest, EveryCableFailureNamesTheServerAndTheReason) {
     const XvcFailure failures[] = {XvcFailure::Unreachable, XvcFailure::Timeout,
                                    XvcFailure::Stalled,     XvcFailure::Closed,

@@ -1,0 +1,28 @@
+// The LAMERO_FTDI_* variables of one test, cleared before and after it.
+#pragma once
+
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+
+namespace mpsse_test {
+
+inline void ClearFtdiEnvironment() {
+    for (const char* name :
+         {"LAMERO_FTDI_BOARD", "LAMERO_FTDI_CHIP", "LAMERO_FTDI_VIDPID", "LAMERO_FTDI_SERIAL",
+          "LAMERO_FTDI_DESCRIPTION", "LAMERO_FTDI_MANUFACTURER", "LAMERO_FTDI_FAULT",
+          "LAMERO_FTDI_CLOCK", "LAMERO_FTDI_LATENCY", "LAMERO_FTDI_STATS", "LAMERO_FTDI_TRACE"}) {
+        unsetenv(name);
+    }
+}
+
+class FtdiEnvironment {
+  public:
+    FtdiEnvironment(std::initializer_list<std::pair<const char*, const char*>> vars) {
+        ClearFtdiEnvironment();
+        for (const auto& [name, value] : vars) setenv(name, value, 1);
+    }
+    ~FtdiEnvironment() { ClearFtdiEnvironment(); }
+};
+
+}  // namespace mpsse_test
