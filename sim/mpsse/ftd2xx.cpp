@@ -261,8 +261,9 @@ EXPORT FT_STATUS WINAPI FT_Write(FT_HANDLE ftHandle, LPVOID lpBuffer, DWORD dwBy
     if (lpBuffer == nullptr || lpdwBytesWritten == nullptr) return FT_INVALID_PARAMETER;
     if (o.engine != nullptr) {
         std::lock_guard<std::mutex> hold(o.device->Lock());
+        const sim::mpsse::Counters before = o.engine->Count();
         o.engine->Write(static_cast<const std::uint8_t*>(lpBuffer), dwBytesToWrite);
-        o.device->AfterWrite(*o.engine);
+        o.device->AfterWrite(*o.engine, before);
         // The board may have been pulled out by this very write.
         if (o.device->Unplugged()) return FT_IO_ERROR;
     }

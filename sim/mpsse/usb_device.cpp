@@ -198,11 +198,8 @@ void UsbDevice::Charge(std::chrono::nanoseconds ns, bool wait) {
     if (wait || due_ - now > std::chrono::milliseconds(1)) std::this_thread::sleep_until(due_);
 }
 
-void UsbDevice::AfterWrite(Engine& engine) {
-    const std::uint64_t shift = engine.Count().shiftNs;
-    const std::uint64_t fresh = shift - chargedShiftNs_;
-    chargedShiftNs_ = shift;
-    Charge(std::chrono::nanoseconds(fresh), false);
+void UsbDevice::AfterWrite(Engine& engine, const Counters& before) {
+    Charge(std::chrono::nanoseconds(engine.Count().shiftNs - before.shiftNs), false);
 }
 
 void UsbDevice::AfterRead(Engine& engine, const Counters& before, int latencyTimerMs) {

@@ -58,7 +58,7 @@ class UsbDevice {
     // that finishes a round trip 125 us (high-speed) or 1 ms (full-speed), or the latency
     // timer for a short answer no Send Immediate flushed. The host waits for it only with
     // the model on; ModelledNs() adds it up either way.
-    void AfterWrite(Engine& engine);
+    void AfterWrite(Engine& engine, const Counters& before);
     void AfterRead(Engine& engine, const Counters& before, int latencyTimerMs);
     std::uint64_t ModelledNs() const { return modelledNs_; }
     // Appends the channel's counters and the FPGA's state to the statistics file, if any.
@@ -78,7 +78,6 @@ class UsbDevice {
     std::unique_ptr<BoardWires> wires_;
     NoWires nothing_;
     std::vector<std::unique_ptr<Engine>> engines_;
-    std::uint64_t chargedShiftNs_ = 0;
     std::uint64_t modelledNs_ = 0;
     std::chrono::steady_clock::time_point due_{};
 };

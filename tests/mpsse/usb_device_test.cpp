@@ -117,7 +117,7 @@ TEST(LatencyModel, ChargesRoundTripsAndShiftingTime) {
         mpsse_test::Scan(out, false, std::vector<std::uint8_t>(64, 0));
         if (c.flush) out.push_back(0x87);
         engine.Write(out.data(), out.size());
-        device.AfterWrite(engine);
+        device.AfterWrite(engine, sim::mpsse::Counters{});
         const std::uint64_t shift = engine.Count().shiftNs;
         EXPECT_EQ(engine.Count().tckCycles, 6u + 3u + 64u + 2u);
         EXPECT_EQ(device.ModelledNs(), shift);
