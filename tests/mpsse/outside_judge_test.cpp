@@ -131,6 +131,23 @@ TEST_F(OutsideJudge, LoadsATestBitstreamIntoTheBlankBoard) {
     }
 }
 
+// Through MPSSE openFPGALoader also writes the XCF (over XVC it cannot), and the FPGA
+// then loads the flash's bitstream, which only a flash load finishes (Cclk start-up).
+TEST_F(OutsideJudge, WritesTheFlashAndTheFpgaLoadsFromIt) {
+    testbit::BitOptions options;
+    options.startup = testbit::StartupClock::Cclk;
+    const std::vector<std::uint8_t> bytes = testbit::MakeBitFile(options);
+    const std::string bit = File("fft_top.bit");
+    std::ofstream(bit, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const int code = Run({"LAMERO_FTDI_BOARD=blank", "LAMERO_FTDI_CLOCK=instant"},
+                         {"-c", "ft2232", "-f", "--index-chain", "0", bit});
+    SCOPED_TRACE(output_);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(Stats().find("fpga=fft"), std::string::npos) << Stats();
+}
+
 // Without a device openFPGALoader fails as it does with no cable plugged in.
 TEST_F(OutsideJudge, NoDeviceIsNoCable) {
     EXPECT_NE(Run({"LAMERO_FTDI_BOARD=none"}, {"-c", "ft2232", "--detect"}), 0);
