@@ -134,13 +134,8 @@ TEST_F(Ftd2xx, APulledCableFailsEveryTransfer) {
     ASSERT_EQ(d2xx_.SetBitMode(h, 0x0B, 0x02), 0u);
     Bytes out = kSetup;
     ResetToIdle(out);
-    std::vector<std::uint8_t> ir = BitsOf(0x02, 6);  // the FPGA: USER1, the flash: BYPASS
-    const auto bypass = BitsOf(0xFF, 8);
-    ir.insert(ir.end(), bypass.begin(), bypass.end());
-    Scan(out, true, ir);
-    std::vector<std::uint8_t> dr = BitsOf(0x800000, 24);  // start a transform
-    dr.push_back(0);
-    Scan(out, false, dr);
+    SelectUser1(out);
+    StartTransform(out);
     EXPECT_EQ(Write(h, out), 4u);  // FT_IO_ERROR
     DWORD queued = 0;
     EXPECT_EQ(d2xx_.GetQueueStatus(h, &queued), 4u);
