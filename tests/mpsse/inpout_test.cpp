@@ -4,13 +4,11 @@
 #include <windows.h>
 
 #include <cstdint>
-
-#include "tests/mpsse/environment.h"
+#include <cstdlib>
 
 namespace {
 
 TEST(InpOut, TheBoardAnswersAtTheGivenBase) {
-    mpsse_test::FtdiEnvironment env({});
     _putenv_s("LAMERO_INPOUT_BASE", "D010");
     const wchar_t* name = sizeof(void*) == 8 ? L"inpoutx64.dll" : L"inpout32.dll";
     HMODULE dll = LoadLibraryW(name);
