@@ -200,9 +200,6 @@ EXPORT int ftdi_usb_get_strings2(struct ftdi_context* ftdi, struct libusb_device
 EXPORT int ftdi_usb_get_strings(struct ftdi_context* ftdi, struct libusb_device* dev,
                                 char* manufacturer, int mnf_len, char* description, int desc_len,
                                 char* serial, int serial_len) {
-    if (ftdi != nullptr && ftdi->usb_dev != nullptr) {
-        return Fail(ftdi, -11, "libusb_open() failed");  // libftdi1 wants a closed context
-    }
     return ftdi_usb_get_strings2(ftdi, dev, manufacturer, mnf_len, description, desc_len, serial,
                                  serial_len);
 }
@@ -422,8 +419,9 @@ EXPORT int ftdi_write_data(struct ftdi_context* ftdi, const unsigned char* buf, 
     if (size <= 0 || buf == nullptr) return 0;
     if (o.engine == nullptr) return size;  // serial data to a channel nothing answers on
     std::lock_guard<std::mutex> hold(o.device->Lock());
+    const sim::mpsse::Counters before = o.engine->Count();
     o.engine->Write(buf, static_cast<std::size_t>(size));
-    o.device->AfterWrite(*o.engine);
+    o.device->AfterWrite(*o.engine, before);
     // The board may have been pulled out by this very write: the transfer then fails.
     if (o.device->Unplugged()) return Fail(ftdi, -1, "usb bulk write failed");
     return size;
@@ -474,7 +472,7 @@ EXPORT int ftdi_disable_bitbang(struct ftdi_context* ftdi) {
 
 EXPORT int ftdi_read_pins(struct ftdi_context* ftdi, unsigned char* pins) {
     const int r = Control(ftdi, "read pins failed");
-    if (r != 0) return r;
+    if (r != 0 || pins == nullptr) return r != 0 ? r : -1;
     const Opened o = OpenedOf(ftdi);
     *pins = o.engine != nullptr ? o.engine->LowValue() : 0xFF;
     return 0;

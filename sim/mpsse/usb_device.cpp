@@ -190,21 +190,20 @@ bool UsbDevice::Unplugged() const {
 // The host waits for the modelled time at each round trip; between them the debt only
 // grows, unless it runs more than a millisecond ahead of the host.
 void UsbDevice::Charge(std::chrono::nanoseconds ns, bool wait) {
+    modelledNs_ += static_cast<std::uint64_t>(ns.count());
+    if (!config_.latency) return;
     const auto now = std::chrono::steady_clock::now();
     if (due_ < now) due_ = now;
     due_ += ns;
     if (wait || due_ - now > std::chrono::milliseconds(1)) std::this_thread::sleep_until(due_);
 }
 
-void UsbDevice::AfterWrite(Engine& engine) {
-    const std::uint64_t shift = engine.Count().shiftNs;
-    const std::uint64_t fresh = shift - chargedShiftNs_;
-    chargedShiftNs_ = shift;
-    if (config_.latency) Charge(std::chrono::nanoseconds(fresh), false);
+void UsbDevice::AfterWrite(Engine& engine, const Counters& before) {
+    Charge(std::chrono::nanoseconds(engine.Count().shiftNs - before.shiftNs), false);
 }
 
 void UsbDevice::AfterRead(Engine& engine, const Counters& before, int latencyTimerMs) {
-    if (!config_.latency || engine.Count().roundTrips == before.roundTrips) return;
+    if (engine.Count().roundTrips == before.roundTrips) return;
     // A high-speed chip answers within a 125 us microframe, a full-speed one within a
     // 1 ms frame; a short answer not flushed by Send Immediate waits for the latency timer.
     std::chrono::nanoseconds trip = IsHighSpeed(engine.GetChip())
@@ -239,13 +238,14 @@ void UsbDevice::WriteStats(int channel) {
         f,
         "channel=%c round_trips=%llu bytes_written=%llu bytes_read=%llu tck=%llu "
         "shift_ns=%llu bad_commands=%llu idle_flushes=%llu unflushed_reads=%llu "
-        "tck_hz=%.0f fpga=%s\n",
+        "tck_hz=%.0f model_ns=%llu fpga=%s\n",
         'A' + channel, static_cast<unsigned long long>(c.roundTrips),
         static_cast<unsigned long long>(c.bytesWritten),
         static_cast<unsigned long long>(c.bytesRead), static_cast<unsigned long long>(c.tckCycles),
         static_cast<unsigned long long>(c.shiftNs), static_cast<unsigned long long>(c.badCommands),
         static_cast<unsigned long long>(c.idleFlushes),
-        static_cast<unsigned long long>(c.unflushedReads), engine->TckHz(), FpgaState());
+        static_cast<unsigned long long>(c.unflushedReads), engine->TckHz(),
+        static_cast<unsigned long long>(modelledNs_), FpgaState());
     std::fclose(f);
 }
 

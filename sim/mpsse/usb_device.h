@@ -54,9 +54,13 @@ class UsbDevice {
     // transfer fails from then on.
     bool Unplugged() const;
 
-    // The latency model: a USB write, and a read that may finish a round trip.
-    void AfterWrite(Engine& engine);
+    // The latency model: a USB write charges its shifting time at the TCK rate, a read
+    // that finishes a round trip 125 us (high-speed) or 1 ms (full-speed), or the latency
+    // timer for a short answer no Send Immediate flushed. The host waits for it only with
+    // the model on; ModelledNs() adds it up either way.
+    void AfterWrite(Engine& engine, const Counters& before);
     void AfterRead(Engine& engine, const Counters& before, int latencyTimerMs);
+    std::uint64_t ModelledNs() const { return modelledNs_; }
     // Appends the channel's counters and the FPGA's state to the statistics file, if any.
     void WriteStats(int channel);
     // The FPGA's state: "fft", "other" (configured with either design), "blank",
@@ -74,7 +78,7 @@ class UsbDevice {
     std::unique_ptr<BoardWires> wires_;
     NoWires nothing_;
     std::vector<std::unique_ptr<Engine>> engines_;
-    std::uint64_t chargedShiftNs_ = 0;
+    std::uint64_t modelledNs_ = 0;
     std::chrono::steady_clock::time_point due_{};
 };
 

@@ -7,6 +7,16 @@
 
 namespace mpsse_test {
 
+#ifdef _WIN32
+// The C runtime's environment, which it passes on to the process's.
+inline void setenv(const char* name, const char* value, int) {
+    _putenv_s(name, value);
+}
+inline void unsetenv(const char* name) {
+    _putenv_s(name, "");
+}
+#endif
+
 inline void ClearFtdiEnvironment() {
     for (const char* name :
          {"LAMERO_FTDI_BOARD", "LAMERO_FTDI_CHIP", "LAMERO_FTDI_VIDPID", "LAMERO_FTDI_SERIAL",

@@ -91,6 +91,22 @@ inline std::uint64_t ValueOf(const std::vector<std::uint8_t>& bits, std::size_t 
     return v;
 }
 
+// From Run-Test/Idle: USER1 in the FPGA (the flash in BYPASS), whose scan answers 3 bytes.
+inline void SelectUser1(Bytes& out) {
+    std::vector<std::uint8_t> ir = BitsOf(0x02, 6);  // the FPGA, nearest TDO, first
+    const auto bypass = BitsOf(0xFF, 8);
+    ir.insert(ir.end(), bypass.begin(), bypass.end());
+    Scan(out, true, ir);
+}
+
+// With USER1 selected: the FFT design's start word (a transform of its input memory),
+// then the flash's bypass bit.
+inline void StartTransform(Bytes& out) {
+    std::vector<std::uint8_t> dr = BitsOf(0x800000, 24);
+    dr.push_back(0);
+    Scan(out, false, dr);
+}
+
 // Writes and reads everything the engine answers.
 inline Bytes Transact(sim::mpsse::Engine& engine, const Bytes& out) {
     engine.Write(out.data(), out.size());

@@ -68,6 +68,16 @@ class OutsideJudge : public testing::Test {
         return run.ExitCode();
     }
 
+    // A test bitstream in the test's folder.
+    std::string BitFile(const testbit::BitOptions& options) {
+        const std::vector<std::uint8_t> bytes = testbit::MakeBitFile(options);
+        const std::string bit = File("fft_top.bit");
+        std::ofstream(bit, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return bit;
+    }
+
     // The stand-in's counters and the FPGA's state at the last close.
     std::string Stats() const {
         std::ifstream in(stats_);
@@ -118,17 +128,26 @@ TEST_F(OutsideJudge, LoadsATestBitstreamIntoTheBlankBoard) {
          {Case{testbit::Flaw::None, "fpga=fft"}, Case{testbit::Flaw::BadCrc, "fpga=crc-error"}}) {
         testbit::BitOptions options;
         options.flaw = c.flaw;
-        const std::vector<std::uint8_t> bytes = testbit::MakeBitFile(options);
-        const std::string bit = File("fft_top.bit");
-        std::ofstream(bit, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        const std::string bit = BitFile(options);
         const int code =
             Run({"LAMERO_FTDI_BOARD=blank"}, {"-c", "ft2232", "--index-chain", "1", bit});
         SCOPED_TRACE(output_);
         EXPECT_EQ(code, 0);
         EXPECT_NE(Stats().find(c.fpga), std::string::npos) << Stats();
     }
+}
+
+// Through MPSSE openFPGALoader also writes the XCF (over XVC it cannot), and the FPGA
+// then loads the flash's bitstream, which only a flash load finishes (Cclk start-up).
+TEST_F(OutsideJudge, WritesTheFlashAndTheFpgaLoadsFromIt) {
+    testbit::BitOptions options;
+    options.startup = testbit::StartupClock::Cclk;
+    const std::string bit = BitFile(options);
+    const int code = Run({"LAMERO_FTDI_BOARD=blank", "LAMERO_FTDI_CLOCK=instant"},
+                         {"-c", "ft2232", "-f", "--index-chain", "0", bit});
+    SCOPED_TRACE(output_);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(Stats().find("fpga=fft"), std::string::npos) << Stats();
 }
 
 // Without a device openFPGALoader fails as it does with no cable plugged in.

@@ -169,17 +169,12 @@ TEST_F(Standin, APulledCableFailsEveryTransfer) {
     ASSERT_EQ(ftdi_set_bitmode(ftdi_, 0, BITMODE_MPSSE), 0);
     Bytes out = kSetup;
     ResetToIdle(out);
-    std::vector<std::uint8_t> ir = BitsOf(0x02, 6);  // the FPGA: USER1
-    const auto bypass = BitsOf(0xFF, 8);
-    ir.insert(ir.end(), bypass.begin(), bypass.end());
-    Scan(out, true, ir);
+    SelectUser1(out);
     ASSERT_EQ(Write(out), static_cast<int>(out.size()));
     EXPECT_EQ(ReadAll().size(), 3u);
 
     Bytes start;
-    std::vector<std::uint8_t> dr = BitsOf(0x800000, 24);  // start a transform
-    dr.push_back(0);                                      // the flash's bypass bit
-    Scan(start, false, dr);
+    StartTransform(start);
     EXPECT_EQ(Write(start), -1);
     EXPECT_EQ(Error(), "usb bulk write failed");
     unsigned char buffer[8];

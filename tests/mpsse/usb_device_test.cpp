@@ -1,10 +1,12 @@
-// The simulated FTDI device as the environment describes it.
+// The simulated FTDI device as the environment describes it, and its latency model.
+#include "sim/mpsse/usb_device.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "sim/mpsse/usb_device.h"
 #include "tests/mpsse/environment.h"
+#include "tests/mpsse/mpsse_host.h"
 
 namespace {
 
@@ -88,6 +90,46 @@ TEST(DeviceConfig, BadValuesAreNamed) {
         std::string error;
         EXPECT_FALSE(ConfigFromEnvironment(config, error));
         EXPECT_NE(error.find(c.name), std::string::npos) << error;
+    }
+}
+
+// A flushed round trip costs a USB microframe on a high-speed chip and a frame on a
+// full-speed one; a short answer without Send Immediate waits for the latency timer.
+// Shifting costs its TCK periods.
+TEST(LatencyModel, ChargesRoundTripsAndShiftingTime) {
+    struct Case {
+        const char* chip;
+        bool flush;
+        std::uint64_t trip;
+    };
+    for (const Case c : {Case{"ft2232h", true, 125000}, Case{"ft2232d", true, 1000000},
+                         Case{"ft232h", false, 4000000}}) {
+        SCOPED_TRACE(c.chip);
+        FtdiEnvironment env({{"LAMERO_FTDI_CHIP", c.chip}, {"LAMERO_FTDI_CLOCK", "instant"}});
+        DeviceConfig config;
+        std::string error;
+        ASSERT_TRUE(ConfigFromEnvironment(config, error));
+        sim::mpsse::UsbDevice device(config);
+        sim::mpsse::Engine& engine = *device.Channel(0);
+        engine.SetMpsse(true);
+        mpsse_test::Bytes out = {0x80, 0x08, 0x0B, 0x86, 0x00, 0x00};  // 6 MHz on every chip
+        mpsse_test::ResetToIdle(out);
+        mpsse_test::Scan(out, false, std::vector<std::uint8_t>(64, 0));
+        if (c.flush) out.push_back(0x87);
+        engine.Write(out.data(), out.size());
+        device.AfterWrite(engine, sim::mpsse::Counters{});
+        const std::uint64_t shift = engine.Count().shiftNs;
+        EXPECT_EQ(engine.Count().tckCycles, 6u + 3u + 64u + 2u);
+        EXPECT_EQ(device.ModelledNs(), shift);
+
+        const sim::mpsse::Counters before = engine.Count();
+        mpsse_test::Bytes in(engine.Pending());
+        engine.Read(in.data(), in.size());
+        device.AfterRead(engine, before, 4);
+        EXPECT_EQ(device.ModelledNs(), shift + c.trip);
+        // Nothing more to read: no further round trip.
+        device.AfterRead(engine, engine.Count(), 4);
+        EXPECT_EQ(device.ModelledNs(), shift + c.trip);
     }
 }
 
