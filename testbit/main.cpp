@@ -7,8 +7,8 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+int Usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: lamero-make-bit [--design NAME] [--startup jtag|cclk]\n"
                  "                       [--flaw none|bad-crc|wrong-device|cut] [--raw] OUT\n"
                  "Writes a test bitstream for the XC3S200 (no real design in its frames).\n"
@@ -17,8 +17,9 @@ int Usage() {
                  "  --startup      start-up clock: jtag for loading over JTAG (default),\n"
                  "                 cclk for a bitstream the FPGA loads from the flash\n"
                  "  --flaw         a broken file: a bad CRC, a wrong device, a cut file\n"
-                 "  --raw          the configuration data alone, without the .bit header\n");
-    return 2;
+                 "  --raw          the configuration data alone, without the .bit header\n"
+                 "  -h, --help     show this help;  --version  show the version\n");
+    return out == stderr ? 2 : 0;
 }
 
 }  // namespace
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") return Usage(stdout);
+        if (arg == "--version") {
+            std::printf("lamero-make-bit %s\n", LAMERO_VERSION);
+            return 0;
+        }
         if (arg == "--design" && hasValue) {
             options.design = argv[++i];
         } else if (arg == "--startup" && hasValue) {

@@ -54,6 +54,7 @@ OptionsResult ParseServerOptions(int argc, char** argv, ServerOptions& options,
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") return OptionsResult::Help;
+        if (arg == "--version") return OptionsResult::Version;
         if (arg == "--xvc") {
             options.xvc = true;
             continue;
@@ -140,6 +141,9 @@ int ReadServerOptions(int argc, char** argv, ServerOptions& options, const char*
     switch (ParseServerOptions(argc, argv, options, error)) {
         case OptionsResult::Help:
             printUsage(stdout);
+            return 0;
+        case OptionsResult::Version:
+            std::printf("%s %s\n", program, LAMERO_VERSION);
             return 0;
         case OptionsResult::Malformed:
             printUsage(stderr);

@@ -40,6 +40,7 @@ struct ServerOptions {
 enum class OptionsResult {
     Ok,
     Help,       // --help: print the usage and end
+    Version,    // --version: print the program and its version and end
     Malformed,  // an unknown option or a missing value: print the usage, then the error
     Invalid,    // a value out of range or options that do not go together
 };
