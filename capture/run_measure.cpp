@@ -5,6 +5,7 @@
 
 #include "acquire/pass.h"
 #include "measure/lobe.h"
+#include "measure/window_levels.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void RunMeasure::Figure::Add(double value) {
 bool RunMeasure::Open(const CaptureOptions& options, const std::int16_t (&window)[512]) {
     settings_.sampleRate = SampleRateTable[options.rateItem];
     settings_.lobe = MainLobeHalfWidth(window);
+    settings_.fullScalePowerDb = LevelsOfWindow(window).fullScalePowerDb;
     settings_.fundamentalHz = options.measureHz;
     writing_ = !options.measureOut.empty();
     return !writing_ || target_.OpenFile(options.measureOut);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "dsp/power.h"
@@ -149,9 +150,9 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
         m.harmonicBin[h - FirstHarmonic] = any ? bin : -1;
     }
 
-    Sum fundamental = 0, noise = 0, harmonics = 0;
+    Sum fundamental = 0, free = 0, harmonics = 0;
     Sum harmonic[HarmonicCount] = {};
-    int spur = -1;
+    int spur = -1, freeBins = 0, harmonicBins = 0;
     for (int k = 0; k < MeasureBins; ++k) {
         const std::int8_t o = owner[k];
         if (o == Dc) continue;
@@ -161,10 +162,12 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
         }
         if (spur < 0 || v[k] > v[spur]) spur = k;
         if (o == Free) {
-            noise += v[k];
+            free += v[k];
+            ++freeBins;
         } else {
             harmonic[o - Fundamental - 1] += v[k];
             harmonics += v[k];
+            ++harmonicBins;
         }
     }
     m.fundamentalDb = PowerDb(static_cast<double>(Bins::Power(fundamental)));
@@ -172,12 +175,6 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
         m.harmonicDb[h] =
             m.harmonicBin[h] < 0 ? NaN : PowerDb(static_cast<double>(Bins::Power(harmonic[h])));
     }
-    const long double pf = Bins::Power(fundamental), pn = Bins::Power(noise),
-                      ph = Bins::Power(harmonics);
-    m.snrDb = RatioDb(pf, pn);
-    m.thdDb = RatioDb(ph, pf);
-    m.sinadDb = RatioDb(pf, pn + ph);
-    m.enobBits = (m.sinadDb - 1.76) / 6.02;
 
     // The strongest other component: the bins of a lobe around the strongest bin outside
     // DC and the fundamental, those two left out.
@@ -188,6 +185,31 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
             if (owner[k] != Dc && owner[k] != Fundamental) spurPower += v[k];
         }
     }
+
+    // The noise under DC's, the fundamental's and the harmonics' lobes is not dropped but
+    // estimated: each of those bins gets the mean of the free bins, the spur's lobe left
+    // out of the mean so that a spur counts once (all free bins where that leaves none).
+    // 256 bins make the band 0 .. fs/2: bins 1..255 and half each of bin 0 and fs/2.
+    Sum floor = 0;
+    int floorBins = 0;
+    for (int k = 0; k < MeasureBins; ++k) {
+        if (owner[k] != Free || (m.spurBin >= 0 && std::abs(k - m.spurBin) <= lobe)) continue;
+        floor += v[k];
+        ++floorBins;
+    }
+    if (floorBins == 0) floor = free, floorBins = freeBins;
+    const long double perBin = floorBins > 0 ? Bins::Power(floor) / floorBins : 0.0L;
+    const long double pf = Bins::Power(fundamental), ph = Bins::Power(harmonics);
+    const long double pn = Bins::Power(free) + perBin * (MeasureBins - freeBins);
+    // Noise and distortion: everything but the fundamental and DC, their bins' noise estimated.
+    const long double pnad =
+        Bins::Power(free) + ph + perBin * (MeasureBins - freeBins - harmonicBins);
+    m.snrDb = RatioDb(pf, pn);
+    m.thdDb = RatioDb(ph, pf);
+    m.sinadDb = RatioDb(pf, pnad);
+    // Referred to full scale: a tone A below it gains 20 log10(FS / A) dB.
+    m.enobBits = (m.sinadDb - 1.76 + (settings.fullScalePowerDb - m.fundamentalDb)) / 6.02;
+
     m.sfdrDb = RatioDb(pf, Bins::Power(spurPower));
     return m;
 }

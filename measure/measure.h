@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 inline constexpr int MeasureBins = 256;  // bins 0 .. fs/2 - fs/512 of a result frame
 inline constexpr int MaxPeaks = 16;      // the longest peak table
@@ -18,6 +19,9 @@ struct MeasureSettings {
     double fundamentalHz = 0;  // 0: the strongest bin away from DC; else the bin nearest
                                // this frequency, folded into 0 .. fs/2
     int peaks = 5;             // rows of the peak table, 0 .. MaxPeaks
+    // What a full-scale sine reads as fundamentalDb through the window in use:
+    // LevelsOfWindow(window).fullScalePowerDb. ENOB is referred to it (NaN until set).
+    double fullScalePowerDb = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct Peak {
@@ -42,7 +46,7 @@ struct Measurement {
     double thdDb = 0;  // harmonics against the fundamental: negative for a clean tone
     double sinadDb = 0;
     double sfdrDb = 0;
-    double enobBits = 0;
+    double enobBits = 0;  // referred to full scale, not to the fundamental's own level
     int peakCount = 0;
     Peak peaks[MaxPeaks] = {};
 };

@@ -10,6 +10,7 @@
 #include "dsp/tables.h"
 #include "measure/lobe.h"
 #include "measure/measure.h"
+#include "measure/window_levels.h"
 #include "sim/adc.h"
 #include "sim/transform.h"
 
@@ -33,6 +34,7 @@ struct ConverterFrame {
                             std::span<std::uint16_t, 512>(out));
         std::memcpy(words, out, sizeof words);
         settings.lobe = MainLobeHalfWidth(window);
+        settings.fullScalePowerDb = LevelsOfWindow(window).fullScalePowerDb;
         settings.peaks = 5;
     }
     std::int16_t words[512];

@@ -36,6 +36,12 @@ def lobe_half_width(window):
     return 8
 
 
+def full_scale_power_db(window):
+    """A full-scale sine's power over its lobe through the window: 10 log10(mean w^2 / 4)."""
+    w = window / 32768.0
+    return 10 * np.log10(np.mean(w * w) / 4)
+
+
 def db(p):
     with np.errstate(divide="ignore", invalid="ignore"):
         return 10 * np.log10(p)
@@ -51,7 +57,7 @@ def ratio_db(a, b):
     return 10 * np.log10(a / b)
 
 
-def measure(energy, lobe, rate, hz):
+def measure(energy, lobe, full_scale_db, rate, hz):
     """The figures of one frame from its 256 bin energies re^2 + im^2 (integers)."""
     p = energy / 2.0**30
     n = len(p)
@@ -96,20 +102,33 @@ def measure(energy, lobe, rate, hz):
             b = 512 - b
         bins.append(b if take(b, h + 1) else None)
     out["harmonic_bins"] = bins
+    others = np.nonzero((owner == 0) | (owner >= 3))[0]
+    spur = int(others[np.argmax(p[others])])
+    spur = spur if p[spur] > 0 else None
+    # Noise per bin: the mean of the free bins outside the spur's lobe (all free bins if
+    # that leaves none), counted for every bin that is not free; 256 bins make 0 .. fs/2.
+    free = owner == 0
+    k = np.arange(n)
+    floor = free & ((np.abs(k - spur) > lobe) if spur is not None else True)
+    if not floor.any():
+        floor = free
+    per_bin = p[floor].mean() if floor.any() else 0.0
     pf = p[owner == 2].sum()
-    pn = p[owner == 0].sum()
     ph = p[owner >= 3].sum()
+    pn = p[free].sum() + per_bin * (n - free.sum())
+    pnad = p[free].sum() + ph + per_bin * (n - free.sum() - (owner >= 3).sum())
     out["fundamental_hz"] = k0 * rate / 512
     out["fundamental_db"] = db(pf)
     out["harmonic_db"] = [db(p[owner == h + 1].sum()) if bins[h - 2] is not None else None
                           for h in range(2, 7)]
     out["snr_db"] = ratio_db(pf, pn)
     out["thd_db"] = ratio_db(ph, pf)
-    out["sinad_db"] = ratio_db(pf, pn + ph)
-    out["enob_bits"] = (out["sinad_db"] - 1.76) / 6.02
-    others = np.nonzero((owner == 0) | (owner >= 3))[0]
-    spur = int(others[np.argmax(p[others])])
-    out["spur_bin"] = spur if p[spur] > 0 else None
+    out["sinad_db"] = ratio_db(pf, pnad)
+    out["enob_bits"] = (out["sinad_db"] - 1.76 + full_scale_db - out["fundamental_db"]) / 6.02
+    out["spur_bin"] = spur
+    if spur is None:
+        out["sfdr_db"] = ratio_db(pf, 0.0)
+        return out
     lobe_bins = np.arange(max(spur - lobe, 0), min(spur + lobe, n - 1) + 1)
     lobe_bins = lobe_bins[(owner[lobe_bins] == 0) | (owner[lobe_bins] >= 3)]
     out["sfdr_db"] = ratio_db(pf, p[lobe_bins].sum())
@@ -131,14 +150,16 @@ def main():
     hz = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
     f = np.load(frames_path).astype(np.int64)
     power = f[..., 0] ** 2 + f[..., 1] ** 2
-    lobe = lobe_half_width(window_table(window))
+    table = window_table(window)
+    lobe = lobe_half_width(table)
+    full_scale_db = full_scale_power_db(table)
     with open(figures_path) as lines:
         figures = [json.loads(line) for line in lines]
     errors = []
     if len(figures) != len(power):
         errors.append(f"{len(figures)} lines of figures for {len(power)} frames")
     for n, (got, p) in enumerate(zip(figures, power)):
-        want = measure(p, lobe, rate, hz)
+        want = measure(p, lobe, full_scale_db, rate, hz)
 
         def bad(what, a, b):
             errors.append(f"frame {n}: {what} {a} against numpy's {b}")

@@ -34,10 +34,15 @@ struct HandMade : testing::Test {
 };
 
 TEST_F(HandMade, EachFigureTakesItsBins) {
+    settings.fullScalePowerDb = 3;
     const Measurement m = MeasurePowers(p, settings);
     EXPECT_EQ(m.fundamentalBin, 20);
     EXPECT_DOUBLE_EQ(m.fundamentalHz, 390.625);
-    const double fundamental = 1.5, harmonics = 0.015, noise = 0.152;
+    // 236 free bins hold 0.152, 0.15 of it in the spur's lobe (149..151); the other 233
+    // give the noise per bin for the 20 bins of DC's and the fundamental's lobes and the
+    // harmonics' 15. SINAD takes the harmonics' own bins instead.
+    const double fundamental = 1.5, harmonics = 0.015, perBin = 0.002 / 233;
+    const double noise = 0.152 + 20 * perBin, noiseAndDistortion = 0.152 + harmonics + 5 * perBin;
     EXPECT_NEAR(m.fundamentalDb, Db(fundamental), 1e-12);
     const int bins[] = {40, 60, 80, 100, 120};
     for (int h = 0; h < HarmonicCount; ++h) EXPECT_EQ(m.harmonicBin[h], bins[h]) << h + 2;
@@ -46,8 +51,10 @@ TEST_F(HandMade, EachFigureTakesItsBins) {
     EXPECT_EQ(m.harmonicDb[1], -INFINITY);
     EXPECT_NEAR(m.snrDb, Db(fundamental / noise), 1e-12);
     EXPECT_NEAR(m.thdDb, Db(harmonics / fundamental), 1e-12);
-    EXPECT_NEAR(m.sinadDb, Db(fundamental / (noise + harmonics)), 1e-12);
-    EXPECT_NEAR(m.enobBits, (Db(fundamental / (noise + harmonics)) - 1.76) / 6.02, 1e-12);
+    EXPECT_NEAR(m.sinadDb, Db(fundamental / noiseAndDistortion), 1e-12);
+    // Referred to full scale, 3 - Db(1.5) above the fundamental.
+    EXPECT_NEAR(m.enobBits, (Db(fundamental / noiseAndDistortion) - 1.76 + 3 - Db(1.5)) / 6.02,
+                1e-12);
     EXPECT_EQ(m.spurBin, 150);
     EXPECT_NEAR(m.sfdrDb, Db(fundamental / 0.15), 1e-12);
 }
