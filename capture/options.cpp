@@ -17,7 +17,8 @@ constexpr std::string_view Program = "lamero-capture";
 
 constexpr const char* SourceNames[] = {"ad", "sine", "pwm", "triangle", "am", "fm", "noise"};
 constexpr const char* RateNames[] = {"1k", "2k", "5k", "10k", "20k", "50k", "100k"};
-constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss"};
+// In WindowKind's order: the window group's four, then the two for measuring.
+constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss", "flattop", "bh4"};
 constexpr const char* FormatNames[] = {"csv", "npy", "raw"};
 
 template <std::size_t N>
@@ -64,8 +65,9 @@ std::string HelpText() {
            "  --window " +
            Choices(WindowNames) +
            "\n"
-           "                          the window for the A/D converter (hanning); a test\n"
-           "                          waveform is always taken with rect\n"
+           "                          the window for the A/D converter (hanning); flattop\n"
+           "                          and bh4 (4-term Blackman-Harris) are for measuring; a\n"
+           "                          test waveform is always taken with rect\n"
            "Amount:\n"
            "  --frames N              take N frames (1)\n"
            "  --seconds S             take frames for S seconds instead\n"

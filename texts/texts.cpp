@@ -213,6 +213,8 @@ constexpr Row Rows[] = {
     {Text::LevelZoomIn, "レベル拡大", "zoom in level"},
     {Text::LevelZoomOut, "レベル縮小", "zoom out level"},
     {Text::ZoomReset, "全体表示", "full view"},
+    {Text::FlatTopWindow, "フラットトップ窓", "flat-top window"},
+    {Text::BlackmanHarrisWindow, "ブラックマン・ハリス窓", "4-term Blackman-Harris window"},
     {Text::MeasureFundamental, "基本波 %1Hz %2dB", "fundamental %1Hz %2dB"},
     {Text::MeasureNone, "信号なし", "no signal"},
     {Text::MarkerReadout, "M1 %1Hz %2dB", "M1 %1Hz %2dB"},

@@ -156,6 +156,8 @@ enum class Text {
     LevelZoomIn,
     LevelZoomOut,
     ZoomReset,
+    FlatTopWindow,  // the windows for measuring, beside the window group's four
+    BlackmanHarrisWindow,
     MeasureFundamental,  // %1 the frequency, %2 the level
     MeasureNone,
     MarkerReadout,  // %1 the frequency, %2 the level

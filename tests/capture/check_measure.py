@@ -13,10 +13,21 @@ TOLERANCE_DB = 0.01
 PI = 3.1415926535897
 
 
+COSINE_SUMS = {
+    "flattop": [0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368],
+    "bh4": [0.35875, 0.48829, 0.14128, 0.01168],
+}
+
+
 def window_table(kind):
     """The window's Q15 words (double precision gives the same words)."""
     i = np.arange(512)
     phi = 2 * PI * i / 512
+    if kind in COSINE_SUMS:
+        # The windows for measuring: rounded to the nearest word.
+        a = COSINE_SUMS[kind]
+        x = sum((-1) ** k * a[k] * np.cos(k * phi) for k in range(len(a))) * 0.99999
+        return np.minimum(np.floor(x * 32768 + 0.5), 32767)
     x = {
         "rect": np.full(512, 0.99999),
         "hanning": 0.49999 - np.cos(phi) * 0.49999,

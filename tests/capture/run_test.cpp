@@ -549,6 +549,8 @@ TEST_F(CaptureRunTest, MeasuredFiguresAgreeWithNumpyOnEveryFrame) {
         {"Hanning", {"--window", "hanning"}, "10000", "hanning", ""},
         {"Hamming", {"--window", "hamming"}, "10000", "hamming", ""},
         {"Gaussian", {"--window", "gauss"}, "10000", "gauss", ""},
+        {"flat top", {"--window", "flattop"}, "10000", "flattop", ""},
+        {"Blackman-Harris between bins", {"--window", "bh4", "--rate", "50k"}, "50000", "bh4", ""},
         {"tones between bins, leaking", {"--window", "rect", "--rate", "50k"}, "50000", "rect", ""},
         {"the tone beside the Gaussian's DC lobe",
          {"--window", "gauss", "--rate", "100k"},

@@ -59,11 +59,23 @@ TEST(ConverterFiguresTest, TheQuieterToneIsTheSpurTwentyDbDown) {
         int tone, spur;  // bins of 1250 Hz and 3125 Hz, aliased where fs/2 is below them
         std::initializer_list<int> windows;
     } cases[] = {
-        {99, 128, 64, {Rectangular, Hanning, Hamming, Gaussian}},   // 1 kHz: 250 and 125 Hz
-        {49, 192, 224, {Rectangular, Hanning, Hamming, Gaussian}},  // 2 kHz: 750 and 875 Hz
-        {19, 128, 192, {Rectangular, Hanning, Hamming, Gaussian}},  // 5 kHz: 1250 and 1875 Hz
-        {9, 64, 160, {Rectangular, Hanning, Hamming, Gaussian}},
-        {4, 32, 80, {Rectangular, Hanning, Hamming, Gaussian}},
+        {99,
+         128,
+         64,
+         {Rectangular, Hanning, Hamming, Gaussian, FlatTop,
+          BlackmanHarris}},  // 1 kHz: 250 and 125 Hz
+        {49,
+         192,
+         224,
+         {Rectangular, Hanning, Hamming, Gaussian, FlatTop,
+          BlackmanHarris}},  // 2 kHz: 750 and 875 Hz
+        {19,
+         128,
+         192,
+         {Rectangular, Hanning, Hamming, Gaussian, FlatTop,
+          BlackmanHarris}},  // 5 kHz: 1250 and 1875 Hz
+        {9, 64, 160, {Rectangular, Hanning, Hamming, Gaussian, FlatTop, BlackmanHarris}},
+        {4, 32, 80, {Rectangular, Hanning, Hamming, Gaussian, FlatTop, BlackmanHarris}},
         // 50 kHz: 1250 Hz lies at bin 12.8; the rectangular window leaks it across the
         // spectrum, and the Gaussian's lobe of +-6 bins around harmonic 2 (25.6) takes in
         // the spur at 32.
@@ -99,6 +111,25 @@ TEST(ConverterFiguresTest, TheQuieterToneIsTheSpurTwentyDbDown) {
             EXPECT_EQ(m.peaks[1].bin, c.spur);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The tone's own bin, in dB, from the mean power of 16 frames.
+double PeakBinDb(int code, int windowKind) {
+    std::int16_t window[512];
+    double power[256];
+    ConverterPower(code, windowKind, power, window);
+    return PowerDb(*std::max_element(power + 8, power + 256));
+}
+
+// 1250 Hz lies on bin 64 at 10 kHz and at bin 12.8 at 50 kHz: the flat top reads the
+// same level in both, where Hanning loses a quarter of a dB between bins.
+TEST(ConverterFiguresTest, TheFlatTopReadsTheToneTheSameOnAndBetweenBins) {
+    EXPECT_NEAR(PeakBinDb(1, FlatTop), PeakBinDb(9, FlatTop), 0.05);
+    EXPECT_GT(PeakBinDb(9, Hanning) - PeakBinDb(1, Hanning), 0.2);
 }
 
 }  // namespace
