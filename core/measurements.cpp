@@ -174,6 +174,12 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     line("SINAD", m.sinadDb, "dB");
     line("SFDR", m.sfdrDb, "dBc");
     line("ENOB", m.enobBits, "bit");
+    panelText_ += "\n" + Fill(Japanese(Text::NoiseDensity), Db(m.noiseDensityDbfsHz));
+    if (bin1_ >= 0 && bin2_ >= 0) {
+        const double band = BandPowerDbfs(powers_, std::min(bin1_, bin2_), std::max(bin1_, bin2_),
+                                          fullScalePowerDb_);
+        panelText_ += "\n" + Fill(Japanese(Text::BandPower), Db(band));
+    }
     panelText_ += "\n";
     panelText_ += Japanese(Text::MarkerPeak);
     for (int i = 0; i < m.peakCount; ++i) {

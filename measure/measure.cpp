@@ -120,8 +120,8 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
     Sum outsideDc = 0;
     for (int k = first; k < MeasureBins; ++k) outsideDc += v[k];
     if (outsideDc == 0 && settings.fundamentalHz <= 0) {
-        for (double* figure :
-             {&m.fundamentalDb, &m.snrDb, &m.thdDb, &m.sinadDb, &m.sfdrDb, &m.enobBits})
+        for (double* figure : {&m.fundamentalDb, &m.snrDb, &m.thdDb, &m.sinadDb, &m.sfdrDb,
+                               &m.enobBits, &m.noiseDensityDbfsHz})
             *figure = NaN;
         for (int h = 0; h < HarmonicCount; ++h) {
             m.harmonicBin[h] = -1;
@@ -209,12 +209,22 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
     m.sinadDb = RatioDb(pf, pnad);
     // Referred to full scale: a tone A below it gains 20 log10(FS / A) dB.
     m.enobBits = (m.sinadDb - 1.76 + (settings.fullScalePowerDb - m.fundamentalDb)) / 6.02;
+    // P_FS is a full-scale sine's power summed over its bins, which already holds the
+    // noise bandwidth: the noise per bin against it, per Hz of bin width.
+    m.noiseDensityDbfsHz =
+        RatioDb(perBin, settings.sampleRate / 512.0L) - settings.fullScalePowerDb;
 
     m.sfdrDb = RatioDb(pf, Bins::Power(spurPower));
     return m;
 }
 
 }  // namespace
+
+double BandPowerDbfs(const double* power, int first, int last, double fullScalePowerDb) {
+    long double sum = 0;
+    for (int k = std::max(first, 0); k <= std::min(last, MeasureBins - 1); ++k) sum += power[k];
+    return PowerDb(static_cast<double>(sum)) - fullScalePowerDb;
+}
 
 Measurement MeasureFrame(const std::int16_t (&frame)[512], const MeasureSettings& settings) {
     FrameBins bins;

@@ -47,9 +47,18 @@ struct Measurement {
     double sinadDb = 0;
     double sfdrDb = 0;
     double enobBits = 0;  // referred to full scale, not to the fundamental's own level
+    // The noise per bin (the mean of the free bins outside the spur's lobe) over the bin
+    // width and the window's noise bandwidth, in dB per Hz below a full-scale sine's power
+    // (NaN until fullScalePowerDb is set).
+    double noiseDensityDbfsHz = 0;
     int peakCount = 0;
     Peak peaks[MaxPeaks] = {};
 };
+
+// The power of bins first..last (kept within 0 .. MeasureBins - 1) in dB against a
+// full-scale sine: their sum over the window's noise bandwidth. fullScalePowerDb as in
+// MeasureSettings. A sine that lies in the band reads its own level; noise reads its power.
+double BandPowerDbfs(const double* power, int first, int last, double fullScalePowerDb);
 
 // One result frame (256 bins as re, im word pairs): every sum is exact in integers.
 Measurement MeasureFrame(const std::int16_t (&frame)[512], const MeasureSettings& settings);

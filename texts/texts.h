@@ -160,6 +160,8 @@ enum class Text {
     BlackmanHarrisWindow,
     MeasureFundamental,  // %1 the frequency, %2 the level
     MeasureNone,
+    NoiseDensity,   // %1 in dBFS/Hz
+    BandPower,      // %1 in dBFS, between the markers
     MarkerReadout,  // %1 the frequency, %2 the level
     DeltaReadout,   // %1 the frequency apart, %2 the level apart
     LastText = DeltaReadout,

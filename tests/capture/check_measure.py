@@ -2,6 +2,7 @@
 with numpy and the definitions of measure/README.md, and compares them frame by frame.
 
 usage: check_measure.py FRAMES.npy FIGURES.jsonl RATE WINDOW [FUNDAMENTAL_HZ]
+                        [--band=LOW:HIGH] [--full-scale=VOLTS]
 Prints one line per disagreement and exits 1 if there is any.
 """
 import json
@@ -136,6 +137,8 @@ def measure(energy, lobe, full_scale_db, rate, hz):
     out["thd_db"] = ratio_db(ph, pf)
     out["sinad_db"] = ratio_db(pf, pnad)
     out["enob_bits"] = (out["sinad_db"] - 1.76 + full_scale_db - out["fundamental_db"]) / 6.02
+    # The noise per bin over the bin width, against a full-scale sine's power.
+    out["noise_density_dbfs_hz"] = ratio_db(per_bin, rate / 512) - full_scale_db
     out["spur_bin"] = spur
     if spur is None:
         out["sfdr_db"] = ratio_db(pf, 0.0)
@@ -156,9 +159,13 @@ def close(a, b):
 
 
 def main():
-    frames_path, figures_path, rate, window = sys.argv[1:5]
+    options = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--"))
+    positional = [a for a in sys.argv[1:] if not a.startswith("--")]
+    frames_path, figures_path, rate, window = positional[:4]
     rate = int(rate)
-    hz = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+    hz = float(positional[4]) if len(positional) > 4 and positional[4] else 0.0
+    full_scale_volts = float(options.get("full-scale", "1"))
+    band = [float(x) for x in options["band"].split(":")] if "band" in options else None
     f = np.load(frames_path).astype(np.int64)
     power = f[..., 0] ** 2 + f[..., 1] ** 2
     table = window_table(window)
@@ -187,9 +194,23 @@ def main():
             if key in want and got[key] != want[key]:
                 bad(key, got[key], want[key])
         for key in ("fundamental_hz", "fundamental_db", "snr_db", "thd_db", "sinad_db",
-                    "sfdr_db", "enob_bits"):
+                    "sfdr_db", "enob_bits", "noise_density_dbfs_hz"):
             if key in want and not close(got[key], want[key]):
                 bad(key, got[key], want[key])
+        if "noise_density_dbfs_hz" in want:
+            # An RMS voltage: full scale is a sine of full_scale_volts peak.
+            volts = full_scale_volts / np.sqrt(2) * 10 ** (want["noise_density_dbfs_hz"] / 20)
+            got_volts = got["noise_density_v_rthz"]
+            if (got_volts is None) != (not np.isfinite(volts)) or (
+                    got_volts is not None and abs(got_volts / volts - 1) > 1e-6):
+                bad("noise_density_v_rthz", got_volts, volts)
+        if band is not None:
+            # The bins whose frequency lies in the band, summed, against full scale.
+            k = np.arange(256) * rate / 512
+            inside = (k >= band[0]) & (k <= band[1])
+            want_band = db((p / 2.0**30)[inside].sum()) - full_scale_db
+            if not close(got["band_power_dbfs"], want_band):
+                bad("band_power_dbfs", got["band_power_dbfs"], want_band)
         if "harmonic_db" in want:
             for a, b in zip(got["harmonic_db"], want["harmonic_db"]):
                 if not close(a, b):

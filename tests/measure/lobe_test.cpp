@@ -32,13 +32,22 @@ TEST(MainLobeTest, AWindowWithoutANullWithinReachGivesTheWidest) {
     EXPECT_EQ(MainLobeHalfWidth(window), MaxLobe);
 }
 
-// |W(nu)| / |W(0)| in dB for the 512 words, in long double.
-double TransformDb(const std::int16_t (&window)[512], long double nu) {
+// |W(nu)| / |W(0)| in dB for the 512 words at nu = j / 64 bins, in long double.
+double TransformDb(const std::int16_t (&window)[512], int j) {
+    constexpr int Turn = 512 * 64;
+    static const struct Circle {
+        long double c[Turn], s[Turn];
+        Circle() {
+            for (int m = 0; m < Turn; ++m) {
+                c[m] = std::cos(2 * std::numbers::pi_v<long double> * m / Turn);
+                s[m] = std::sin(2 * std::numbers::pi_v<long double> * m / Turn);
+            }
+        }
+    } circle;
     long double re = 0, im = 0, dc = 0;
     for (int n = 0; n < 512; ++n) {
-        const long double a = 2 * std::numbers::pi_v<long double> * nu * n / 512;
-        re += window[n] * std::cos(a);
-        im -= window[n] * std::sin(a);
+        re += window[n] * circle.c[j * n % Turn];
+        im -= window[n] * circle.s[j * n % Turn];
         dc += window[n];
     }
     return static_cast<double>(10 * std::log10((re * re + im * im) / (dc * dc)));
@@ -49,11 +58,11 @@ TEST(MeasuringWindowTest, FlatTopReadsATonesAmplitudeWithinAHundredthOfADbAnywhe
     bool dirty = false;
     MakeWindowTable(FlatTop, window, dirty);
     double lowest = 0;
-    for (int j = 0; j <= 32; ++j) lowest = std::fmin(lowest, TransformDb(window, j / 64.0L));
+    for (int j = 0; j <= 32; ++j) lowest = std::fmin(lowest, TransformDb(window, j));
     EXPECT_GT(lowest, -0.02);
     // Hanning, for scale: 1.42 dB down half a bin off.
     MakeWindowTable(Hanning, window, dirty);
-    EXPECT_LT(TransformDb(window, 0.5L), -1.4);
+    EXPECT_LT(TransformDb(window, 32), -1.4);
 }
 
 TEST(MeasuringWindowTest, BlackmanHarrisSidelobesStayBelowMinus92Db) {
@@ -61,8 +70,9 @@ TEST(MeasuringWindowTest, BlackmanHarrisSidelobesStayBelowMinus92Db) {
     bool dirty = false;
     MakeWindowTable(BlackmanHarris, window, dirty);
     double highest = -400;
-    for (int j = 4 * 16; j <= 256 * 16; ++j)
-        highest = std::fmax(highest, TransformDb(window, j / 16.0L));
+    // Every 1/16 bin from the first null at 4 bins to fs/2.
+    for (int j = 4 * 64; j <= 256 * 64; j += 4)
+        highest = std::fmax(highest, TransformDb(window, j));
     EXPECT_LE(highest, -92);
     EXPECT_GT(highest, -93);  // the four-term window's own sidelobe, not an empty transform
 }

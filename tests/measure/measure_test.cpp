@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/power.h"
+#include "measure/units.h"
 
 namespace {
 
@@ -179,6 +180,20 @@ TEST(MeasureTest, APureToneHasNoNoiseAndNoSpur) {
     EXPECT_EQ(m.snrDb, INFINITY);
     EXPECT_EQ(m.sfdrDb, INFINITY);
     EXPECT_EQ(m.thdDb, -INFINITY);
+}
+
+// A full-scale sine of 1 V peak is 0.7071 V RMS: -3.01 dBV, and 10 mW into 50 ohms.
+TEST(MeasureTest, LevelsInVolts) {
+    const struct {
+        LevelUnit unit;
+        double volts, db;
+    } cases[] = {
+        {LevelUnit::Dbfs, 2.5, 0},           {LevelUnit::Dbv, 1, -3.0103}, {LevelUnit::Dbm, 1, 10},
+        {LevelUnit::Dbv, std::sqrt(2.0), 0}, {LevelUnit::Dbm, 0.1, -10},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(DbfsToUnit(c.unit, c.volts), c.db, 1e-4) << c.volts;
+    EXPECT_NEAR(VoltsPerRootHz(-20, 1), 0.070711, 1e-6);
+    EXPECT_NEAR(VoltsPerRootHz(-120, 2), 1.41421e-6, 1e-11);
 }
 
 }  // namespace

@@ -79,4 +79,29 @@ TEST(NoiseTest, SnrOfAToneInWhiteNoiseIsTheTrueOneThroughEveryWindow) {
     }
 }
 
+// The noise's variance s^2 against a full-scale sine's power 1/2, spread over 0 .. fs/2.
+TEST(NoiseTest, NoiseDensityAndBandPowerAreTheNoisesOwnThroughEveryWindow) {
+    constexpr int Rate = 10000;
+    for (const int kind : {Rectangular, Hanning, Hamming, Gaussian, FlatTop, BlackmanHarris}) {
+        SCOPED_TRACE(testing::Message() << "window " << kind);
+        const NoisyTone t(kind);
+        double squares = 0;
+        for (const std::int16_t w : t.window) squares += (w / 32768.0) * (w / 32768.0);
+        const double variance = t.noiseEnergy / (Frames * squares);
+        const double noiseDbfs = 10 * std::log10(variance / 0.5);
+        MeasureSettings s;
+        s.sampleRate = Rate;
+        s.lobe = MainLobeHalfWidth(t.window);
+        s.fullScalePowerDb = LevelsOfWindow(t.window).fullScalePowerDb;
+        const Measurement m = MeasurePowers(t.power, s);
+        EXPECT_NEAR(m.noiseDensityDbfsHz, noiseDbfs - 10 * std::log10(Rate / 2.0), 0.1);
+        // The tone's lobe holds the tone, 12.04 dB below full scale; 50 bins of noise hold
+        // 50/256 of it.
+        EXPECT_NEAR(BandPowerDbfs(t.power, ToneBin - s.lobe, ToneBin + s.lobe, s.fullScalePowerDb),
+                    20 * std::log10(Amplitude), 0.05);
+        EXPECT_NEAR(BandPowerDbfs(t.power, 100, 149, s.fullScalePowerDb),
+                    noiseDbfs + 10 * std::log10(50 / 256.0), 0.25);
+    }
+}
+
 }  // namespace
