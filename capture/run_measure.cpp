@@ -54,7 +54,7 @@ std::string MeasureJsonLine(std::int64_t frame, const Measurement& m,
         line += ", \"" + std::string(f.name) + "\": ";
         Append(line, "%.6f", f.value);
     }
-    // Volts to 1e-15 V/sqrt(Hz), 10^-6 relative to the noise a 16-bit converter can show.
+    // Nine significant digits: a millionth of the value, as the levels are to 10^-6 dB.
     line += ", \"noise_density_v_rthz\": ";
     Append(line, "%.9g", VoltsPerRootHz(m.noiseDensityDbfsHz, extras.fullScaleVolts));
     if (extras.band) {

@@ -213,7 +213,6 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
     // noise bandwidth: the noise per bin against it, per Hz of bin width.
     m.noiseDensityDbfsHz =
         RatioDb(perBin, settings.sampleRate / 512.0L) - settings.fullScalePowerDb;
-
     m.sfdrDb = RatioDb(pf, Bins::Power(spurPower));
     return m;
 }
