@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "dsp/tables.h"
 #include "measure/lobe.h"
 #include "measure/measure.h"
+#include "measure/units.h"
 #include "measure/window_levels.h"
 #include "sim/adc.h"
 #include "sim/transform.h"
@@ -117,19 +119,24 @@ TEST(ConverterFiguresTest, TheQuieterToneIsTheSpurTwentyDbDown) {
 
 namespace {
 
-// The tone's own bin, in dB, from the mean power of 16 frames.
-double PeakBinDb(int code, int windowKind) {
+// The tone's own bin from the mean power of 16 frames, in dBV for a full scale of
+// fullScaleVolts peak.
+double PeakBinDbv(int code, int windowKind, double fullScaleVolts) {
     std::int16_t window[512];
     double power[256];
     ConverterPower(code, windowKind, power, window);
-    return PowerDb(*std::max_element(power + 8, power + 256));
+    return PowerDb(*std::max_element(power + 8, power + 256)) - LevelsOfWindow(window).fullScaleDb +
+           DbfsToUnit(LevelUnit::Dbv, fullScaleVolts);
 }
 
 // 1250 Hz lies on bin 64 at 10 kHz and at bin 12.8 at 50 kHz: the flat top reads the
-// same level in both, where Hanning loses a quarter of a dB between bins.
+// tone's RMS voltage, 0.5 x 2.5 V / sqrt(2), in both, where Hanning loses a quarter of a
+// dB between bins.
 TEST(ConverterFiguresTest, TheFlatTopReadsTheToneTheSameOnAndBetweenBins) {
-    EXPECT_NEAR(PeakBinDb(1, FlatTop), PeakBinDb(9, FlatTop), 0.05);
-    EXPECT_GT(PeakBinDb(9, Hanning) - PeakBinDb(1, Hanning), 0.2);
+    const double dbv = 20 * std::log10(0.5 * 2.5 / std::sqrt(2.0));
+    EXPECT_NEAR(PeakBinDbv(9, FlatTop, 2.5), dbv, 0.05);
+    EXPECT_NEAR(PeakBinDbv(1, FlatTop, 2.5), dbv, 0.05);
+    EXPECT_GT(PeakBinDbv(9, Hanning, 2.5) - PeakBinDbv(1, Hanning, 2.5), 0.2);
 }
 
 }  // namespace
