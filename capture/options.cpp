@@ -17,7 +17,8 @@ constexpr std::string_view Program = "lamero-capture";
 
 constexpr const char* SourceNames[] = {"ad", "sine", "pwm", "triangle", "am", "fm", "noise"};
 constexpr const char* RateNames[] = {"1k", "2k", "5k", "10k", "20k", "50k", "100k"};
-constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss"};
+// In WindowKind's order: the window group's four, then the two for measuring.
+constexpr const char* WindowNames[] = {"rect", "hanning", "hamming", "gauss", "flattop", "bh4"};
 constexpr const char* FormatNames[] = {"csv", "npy", "raw"};
 
 template <std::size_t N>
@@ -64,8 +65,9 @@ std::string HelpText() {
            "  --window " +
            Choices(WindowNames) +
            "\n"
-           "                          the window for the A/D converter (hanning); a test\n"
-           "                          waveform is always taken with rect\n"
+           "                          the window for the A/D converter (hanning); flattop\n"
+           "                          and bh4 (4-term Blackman-Harris) are for measuring; a\n"
+           "                          test waveform is always taken with rect\n"
            "Amount:\n"
            "  --frames N              take N frames (1)\n"
            "  --seconds S             take frames for S seconds instead\n"
@@ -75,6 +77,10 @@ std::string HelpText() {
            "                          mean and spread over the run on standard error at the end\n"
            "  --measure-out FILE      each frame's figures and peak table as one JSON object a\n"
            "                          line (implies --measure)\n"
+           "  --band LOW:HIGH         the band power between LOW and HIGH Hz in the JSON lines\n"
+           "                          (implies --measure)\n"
+           "  --full-scale VOLTS      the converter's full scale as a peak voltage, for the\n"
+           "                          noise density in V/sqrt(Hz) (1.0)\n"
            "Output:\n"
            "  --format csv|npy|raw    csv: frame,bin,frequency_hz,re,im,db per bin;\n"
            "                          npy: int16 array (frames, 256, 2) of (re, im);\n"
@@ -184,9 +190,9 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             hasValue = true;
         }
         static constexpr const char* Valued[] = {
-            "--cable",  "--parport", "--port",       "--source", "--rate",
-            "--window", "--frames",  "--seconds",    "--format", "--configure",
-            "--flash",  "-o",        "--measure-out"};
+            "--cable",  "--parport", "--port",        "--source",     "--rate",
+            "--window", "--frames",  "--seconds",     "--format",     "--configure",
+            "--flash",  "-o",        "--measure-out", "--full-scale", "--band"};
         if (IndexOf(Valued, name) < 0) {
             if (!argument.starts_with("-") || argument == "-") {
                 return usage("unexpected argument '" + argument + "'");
@@ -250,6 +256,22 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
         } else if (name == "--measure-out") {
             if (value.empty()) return usage("--measure-out needs a file name");
             options.measureOut = value;
+            options.measure = true;
+        } else if (name == "--full-scale") {
+            char* end = nullptr;
+            options.fullScaleVolts = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(options.fullScaleVolts > 0) ||
+                !std::isfinite(options.fullScaleVolts))
+                return usage("--full-scale takes a peak voltage above 0, not '" + value + "'");
+        } else if (name == "--band") {
+            char* end = nullptr;
+            options.bandLowHz = std::strtod(value.c_str(), &end);
+            const bool colon = *end == ':';
+            const char* high = colon ? end + 1 : end;
+            options.bandHighHz = std::strtod(high, &end);
+            if (!colon || end == high || *end != '\0' || !(options.bandLowHz >= 0) ||
+                !(options.bandHighHz >= options.bandLowHz) || !std::isfinite(options.bandHighHz))
+                return usage("--band takes LOW:HIGH in Hz, 0 <= LOW <= HIGH, not '" + value + "'");
             options.measure = true;
         }
     }

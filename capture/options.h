@@ -17,10 +17,12 @@ struct CaptureOptions : BoardDescription {
     std::int64_t frames = 1;  // frames to take, when seconds is 0
     double seconds = 0;       // take frames for this long instead of counting
     FrameFormat format = FrameFormat::Csv;
-    std::string output;      // the file to write; empty: standard output
-    bool measure = false;    // the converter figures of each frame and their summary
-    double measureHz = 0;    // the fundamental's frequency; 0: the strongest bin
-    std::string measureOut;  // each frame's figures as JSON lines; empty: none
+    std::string output;           // the file to write; empty: standard output
+    bool measure = false;         // the converter figures of each frame and their summary
+    double measureHz = 0;         // the fundamental's frequency; 0: the strongest bin
+    std::string measureOut;       // each frame's figures as JSON lines; empty: none
+    double fullScaleVolts = 1.0;  // the converter's full scale, peak volts
+    double bandLowHz = -1, bandHighHz = -1;  // --band: the span of the band power; -1: none
     // --configure FILE.bit loads the FPGA, --flash FILE.bit writes the XCF flash (and loads
     // the FPGA from it), before the detection. Frames are then taken only when --frames,
     // --seconds or -o asks for them.

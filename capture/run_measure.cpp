@@ -1,11 +1,15 @@
 #include "capture/run_measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "acquire/pass.h"
 #include "capture/output_path.h"
+#include "dsp/power.h"
 #include "measure/lobe.h"
+#include "measure/units.h"
+#include "measure/window_levels.h"
 
 namespace {
 
@@ -21,7 +25,8 @@ void Append(std::string& line, const char* format, double value) {
 
 }  // namespace
 
-std::string MeasureJsonLine(std::int64_t frame, const Measurement& m) {
+std::string MeasureJsonLine(std::int64_t frame, const Measurement& m,
+                            const MeasureLineExtras& extras) {
     // Frequencies are k fs / 512, exact in six decimals; levels to a millionth of a dB.
     std::string line = "{\"frame\": " + std::to_string(frame) +
                        ", \"fundamental_bin\": " + std::to_string(m.fundamentalBin) +
@@ -43,14 +48,19 @@ std::string MeasureJsonLine(std::int64_t frame, const Measurement& m) {
     const struct {
         const char* name;
         double value;
-    } figures[] = {{"snr_db", m.snrDb},
-                   {"thd_db", m.thdDb},
-                   {"sinad_db", m.sinadDb},
-                   {"sfdr_db", m.sfdrDb},
-                   {"enob_bits", m.enobBits}};
+    } figures[] = {{"snr_db", m.snrDb},       {"thd_db", m.thdDb},
+                   {"sinad_db", m.sinadDb},   {"sfdr_db", m.sfdrDb},
+                   {"enob_bits", m.enobBits}, {"noise_density_dbfs_hz", m.noiseDensityDbfsHz}};
     for (const auto& f : figures) {
         line += ", \"" + std::string(f.name) + "\": ";
         Append(line, "%.6f", f.value);
+    }
+    // Nine significant digits: a millionth of the value, as the levels are to 10^-6 dB.
+    line += ", \"noise_density_v_rthz\": ";
+    Append(line, "%.9g", VoltsPerRootHz(m.noiseDensityDbfsHz, extras.fullScaleVolts));
+    if (extras.band) {
+        line += ", \"band_power_dbfs\": ";
+        Append(line, "%.6f", extras.bandPowerDbfs);
     }
     line += ", \"peaks\": [";
     for (int i = 0; i < m.peakCount; ++i) {
@@ -81,7 +91,15 @@ bool RunMeasure::Open(const CaptureOptions& options, const std::int16_t (&window
                       std::FILE* err) {
     settings_.sampleRate = SampleRateTable[options.rateItem];
     settings_.lobe = MainLobeHalfWidth(window);
+    settings_.fullScalePowerDb = LevelsOfWindow(window).fullScalePowerDb;
     settings_.fundamentalHz = options.measureHz;
+    fullScaleVolts_ = options.fullScaleVolts;
+    if (options.bandLowHz >= 0) {
+        // The bins whose frequency k fs / 512 lies within the band.
+        const double binHz = settings_.sampleRate / 512.0;
+        bandFirst_ = static_cast<int>(std::ceil(options.bandLowHz / binHz));
+        bandLast_ = static_cast<int>(std::min(std::floor(options.bandHighHz / binHz), 255.0));
+    }
     const std::string& path = options.measureOut;
     writing_ = !path.empty();
     if (!writing_) return true;
@@ -112,7 +130,14 @@ bool RunMeasure::Add(const std::int16_t (&frame)[512]) {
     for (int i = 0; i < 7; ++i) figures_[i].Add(values[i]);
     const std::int64_t n = frames_++;
     if (!writing_) return true;
-    const std::string line = MeasureJsonLine(n, m);
+    MeasureLineExtras extras{fullScaleVolts_, bandFirst_ >= 0, 0};
+    if (extras.band) {
+        double power[MeasureBins];
+        for (int k = 0; k < MeasureBins; ++k) power[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
+        extras.bandPowerDbfs =
+            BandPowerDbfs(power, bandFirst_, bandLast_, settings_.fullScalePowerDb);
+    }
+    const std::string line = MeasureJsonLine(n, m, extras);
     return target_.Write(line.data(), line.size());
 }
 

@@ -43,6 +43,8 @@ class RunMeasure {
     };
 
     MeasureSettings settings_;
+    double fullScaleVolts_ = 1;
+    int bandFirst_ = -1, bandLast_ = -1;  // the band power's bins; -1: no band
     bool writing_ = false;
     bool stopped_ = false;
     std::string error_;  // a failure before the target is open
@@ -52,6 +54,15 @@ class RunMeasure {
                           {"SINAD", "dB"},       {"SFDR", "dB"},  {"ENOB", "bits"}};
 };
 
+// What a frame's line adds to its Measurement: the noise density in volts needs the full
+// scale, and the band power its band.
+struct MeasureLineExtras {
+    double fullScaleVolts = 1;
+    bool band = false;
+    double bandPowerDbfs = 0;
+};
+
 // One frame's figures as a JSON object on one line, with its newline; null for a figure
 // that is not a number (infinite or undefined).
-std::string MeasureJsonLine(std::int64_t frame, const Measurement& m);
+std::string MeasureJsonLine(std::int64_t frame, const Measurement& m,
+                            const MeasureLineExtras& extras);

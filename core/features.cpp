@@ -5,6 +5,7 @@
 
 #include "core/window_core.h"
 #include "dsp/power.h"
+#include "dsp/tables.h"
 #include "view/canvas.h"
 #include "view/level.h"
 #include "view/markers.h"
@@ -42,6 +43,11 @@ SpectrumFeatures::~SpectrumFeatures() {
 void SpectrumFeatures::SetChecked(Command command, bool checked) {
     checked_[static_cast<int>(command)] = checked;
     core_.View().ShowChecked(command, checked);
+}
+
+void SpectrumFeatures::ShowMeasuringWindow(int windowKind) {
+    SetChecked(Command::FlatTopWindow, windowKind == FlatTop);
+    SetChecked(Command::BlackmanHarrisWindow, windowKind == BlackmanHarris);
 }
 
 void SpectrumFeatures::Choose(Command command) {
@@ -106,6 +112,10 @@ void SpectrumFeatures::Choose(Command command) {
             return core_.View().ShowWaterfall();
         case Command::ConfigureBoard:
             return core_.ConfigureBoardChosen();
+        case Command::FlatTopWindow:
+            return core_.MeasuringWindowChosen(FlatTop);
+        case Command::BlackmanHarrisWindow:
+            return core_.MeasuringWindowChosen(BlackmanHarris);
         default:
             return;
     }
@@ -136,7 +146,7 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
         // A new source, rate or window makes the older frames another measurement.
         const int source = core_.ItemIndex(Group::Source);
         const int rate = core_.ItemIndex(Group::SampleRate);
-        const int window = core_.ItemIndex(Group::Window);
+        const int window = core_.WindowInUse();
         if (source != averagedSource_ || rate != averagedRate_ || window != averagedWindow_) {
             average_->Restart();
             averagedSource_ = source;

@@ -44,6 +44,8 @@ class SpectrumFeatures {
 
     // A menu entry chosen or its shortcut pressed.
     void Choose(Command command);
+    // Checks the menu's entry of the measuring window in use (-1: none of them).
+    void ShowMeasuringWindow(int windowKind);
     // Whether an entry shows its check mark.
     bool Checked(Command command) const { return checked_[static_cast<int>(command)]; }
     // The pointer moved over the image, or left it (x = y = -1).

@@ -6,6 +6,7 @@
 
 #include "dsp/power.h"
 #include "measure/lobe.h"
+#include "measure/window_levels.h"
 #include "texts/texts.h"
 #include "view/level.h"
 #include "view/panel.h"
@@ -123,6 +124,7 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
                            const std::int16_t (&window)[512]) {
     if (lobe_ < 0 || std::memcmp(window, lobeWindow_, sizeof lobeWindow_) != 0) {
         lobe_ = MainLobeHalfWidth(window);
+        fullScalePowerDb_ = LevelsOfWindow(window).fullScalePowerDb;
         std::memcpy(lobeWindow_, window, sizeof lobeWindow_);
     }
     if (marker1On_ && !marker1Placed_) bin1_ = StrongestBin(powers_, -1, 0);
@@ -153,6 +155,7 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     MeasureSettings settings;
     settings.sampleRate = sampleRate;
     settings.lobe = lobe_;
+    settings.fullScalePowerDb = fullScalePowerDb_;
     figures_ = power != nullptr ? MeasurePowers(power, settings) : MeasureFrame(frame, settings);
     const Measurement& m = figures_;
     if (m.fundamentalBin < 0) {
@@ -171,6 +174,12 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     line("SINAD", m.sinadDb, "dB");
     line("SFDR", m.sfdrDb, "dBc");
     line("ENOB", m.enobBits, "bit");
+    panelText_ += "\n" + Fill(Japanese(Text::NoiseDensity), Db(m.noiseDensityDbfsHz));
+    if (bin1_ >= 0 && bin2_ >= 0) {
+        const double band = BandPowerDbfs(powers_, std::min(bin1_, bin2_), std::max(bin1_, bin2_),
+                                          fullScalePowerDb_);
+        panelText_ += "\n" + Fill(Japanese(Text::BandPower), Db(band));
+    }
     panelText_ += "\n";
     panelText_ += Japanese(Text::MarkerPeak);
     for (int i = 0; i < m.peakCount; ++i) {

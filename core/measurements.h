@@ -62,6 +62,7 @@ class Measurements {
     // The main lobe's half-width, taken again when the coefficients differ from these.
     std::int16_t lobeWindow_[512] = {};
     int lobe_ = -1;
+    double fullScalePowerDb_ = 0;
     bool haveUpdate_ = false;
     std::int64_t lastUpdate_ = 0;
     double powers_[256] = {};

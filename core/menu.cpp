@@ -59,6 +59,9 @@ constexpr MenuItem Items[] = {
     Item(Command::LevelZoomOut, Text::LevelZoomOut, {.key = 'V', .shift = true}),
     Item(Command::ZoomReset, Text::ZoomReset, {.key = 'H'}),
     Close,
+    Line,
+    Item(Command::FlatTopWindow, Text::FlatTopWindow, {.key = 'T'}, true),
+    Item(Command::BlackmanHarrisWindow, Text::BlackmanHarrisWindow, {.key = 'B'}, true),
 };
 
 constexpr bool EveryCommandOnce() {

@@ -36,7 +36,9 @@ enum class Command {
     LevelZoomIn,
     LevelZoomOut,
     ZoomReset,
-    LastCommand = ZoomReset,
+    FlatTopWindow,  // the core's window state: not a feature of the spectrum
+    BlackmanHarrisWindow,
+    LastCommand = BlackmanHarrisWindow,
 };
 inline constexpr int CommandCount = static_cast<int>(Command::LastCommand) + 1;
 

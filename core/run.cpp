@@ -173,7 +173,7 @@ void WindowCore::RunOnCable() {
     ProcessRunMessages();
 
     if (!CoefficientsLoaded) {
-        MakeWindowTable(ItemIndex(Group::Window), CoefficientImage.Window, WindowDirty);
+        MakeWindowTable(WindowInUse(), CoefficientImage.Window, WindowDirty);
         const auto writeImage = [this] {
             BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
             return DeliverCaptures();

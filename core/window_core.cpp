@@ -99,7 +99,20 @@ void WindowCore::Image1MouseLeave() {
 }
 
 void WindowCore::RadioGroup2Click() {
-    MakeWindowTable(ItemIndex(Group::Window), CoefficientImage.Window, WindowDirty);
+    if (ItemIndex(Group::Window) >= 0) measuringWindow_ = -1;
+    MakeWindowTable(WindowInUse(), CoefficientImage.Window, WindowDirty);
+    Features.ShowMeasuringWindow(measuringWindow_);
+}
+
+void WindowCore::MeasuringWindowChosen(int windowKind) {
+    if (GroupEnabled(Group::Window)) {
+        measuringWindow_ = windowKind;
+        // Unselecting the group runs RadioGroup2Click, which builds the table; where no
+        // item was selected it does not run, so build it here as well.
+        SelectItem(Group::Window, -1);
+        MakeWindowTable(WindowInUse(), CoefficientImage.Window, WindowDirty);
+    }
+    Features.ShowMeasuringWindow(measuringWindow_);
 }
 
 void WindowCore::RadioGroup4Click() {

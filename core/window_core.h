@@ -59,6 +59,10 @@ class WindowCore : private DetectionReporter {
     // dialog, the XCF as well on request, a progress dialog with a cancel, then the
     // detection again. Does nothing during a run or a configuration.
     void ConfigureBoardChosen();
+    // A window for measuring (FlatTop, BlackmanHarris) chosen from the menu: it replaces
+    // the group's window, and no item of the group stays selected. Does nothing while the
+    // group is disabled (a test waveform, always rectangular).
+    void MeasuringWindowChosen(int windowKind);
     // Every Start from here on reaches the board through the XVC cable at host:port
     // instead of the printer port, whose group stays disabled. trace: one line per
     // message on standard output.
@@ -67,6 +71,11 @@ class WindowCore : private DetectionReporter {
     // --- What the window shows ---------------------------------------------------------
     int ItemIndex(Group group) const { return groups_[static_cast<int>(group)].index; }
     bool GroupEnabled(Group group) const { return groups_[static_cast<int>(group)].enabled; }
+    // The window whose coefficients the board is given: the measuring window chosen from
+    // the menu, else the window group's selection.
+    int WindowInUse() const {
+        return measuringWindow_ >= 0 ? measuringWindow_ : ItemIndex(Group::Window);
+    }
     bool ButtonEnabled(Button button) const { return buttons_[static_cast<int>(button)]; }
     const std::string& PanelText(int panel) const { return panels_[panel]; }
     const std::string& Readout() const { return readout_; }
@@ -134,6 +143,7 @@ class WindowCore : private DetectionReporter {
     // run has ended, a box offers to configure the board.
     bool OfferPending = false;
     bool Configuring = false;
+    int measuringWindow_ = -1;  // -1 while the window group's selection rules
 
     Window& window_;
     Canvas image_;

@@ -13,6 +13,11 @@ constexpr double kHanning = 0.49999;
 constexpr double kHammingConstant = 0.53999;
 constexpr double kHammingCosine = 0.45999;
 constexpr double kGaussianExponent = -0.0001225485502889465;  // -1 / (2 * 63.875^2)
+// The windows for measuring, as sums of cosines: a0 - a1 cos + a2 cos 2x - ...
+// A five-term flat top, whose peak moves by under 0.01 dB between bins, and the four-term
+// Blackman-Harris with its sidelobes below -92 dB.
+constexpr double kFlatTop[5] = {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368};
+constexpr double kBlackmanHarris[4] = {0.35875, 0.48829, 0.14128, 0.01168};
 
 template <typename Real>
 void BuildTwiddle(std::int16_t (&twiddle)[512]) {
@@ -27,6 +32,28 @@ void BuildTwiddle(std::int16_t (&twiddle)[512]) {
 template <typename Real>
 double WindowAngle(int i) {
     return ToDouble(Real(2) * R<Real>(PI) * Real(i) * (Real(1) / 512));
+}
+
+// The nearest word, saturated at 32767. Truncation's bias of half a word would lift the
+// Blackman-Harris sidelobes to -91.7 dB.
+template <typename Real>
+std::int16_t NearestQ15(Real x) {
+    const Real v = std::floor(x * 32768 + R<Real>(0.5));
+    return static_cast<std::int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
+
+// sum (-1)^k a[k] cos(k x), scaled as the rectangular window is so that its peak of 1.0
+// stays below full scale.
+template <typename Real, int Terms>
+void BuildCosineSum(const double (&a)[Terms], std::int16_t (&window)[512]) {
+    for (int i = 0; i < 512; ++i) {
+        Real sum = 0;
+        for (int k = 0; k < Terms; ++k) {
+            const Real term = R<Real>(a[k]) * Cos<Real>(WindowAngle<Real>(k * i % 512));
+            sum += k % 2 == 0 ? term : -term;
+        }
+        window[i] = NearestQ15<Real>(sum * R<Real>(kRectangularLevel));
+    }
 }
 
 template <typename Real>
@@ -54,6 +81,12 @@ void BuildWindow(int windowKind, std::int16_t (&window)[512]) {
                 const double g = ToDouble(d * R<Real>(kGaussianExponent) * d);
                 window[i] = ToQ15In<Real>(ToDouble(Exp<Real>(g) * R<Real>(kRectangularLevel)));
             }
+            break;
+        case FlatTop:
+            BuildCosineSum<Real>(kFlatTop, window);
+            break;
+        case BlackmanHarris:
+            BuildCosineSum<Real>(kBlackmanHarris, window);
             break;
         default:  // no item selected: the table keeps what it holds
             break;

@@ -6,7 +6,16 @@
 // The double nearest 3.1415926535897; every angle of the tables and test waveforms uses it.
 constexpr double PI = 3.1415926535897;
 
-enum WindowKind { Rectangular = 0, Hanning = 1, Hamming = 2, Gaussian = 3 };
+// The window group's four, then the two windows for measuring that the menu offers.
+enum WindowKind {
+    Rectangular = 0,
+    Hanning = 1,
+    Hamming = 2,
+    Gaussian = 3,
+    FlatTop = 4,
+    BlackmanHarris = 5,
+};
+inline constexpr int WindowKindCount = 6;
 
 // Twiddle (256 pairs, cosine first) directly followed by Window (512 coefficients):
 // one contiguous block of 1024 words that goes to the board's MEM_COEF as it stands.
@@ -19,8 +28,8 @@ static_assert(sizeof(CoefficientImage) == 1024 * sizeof(std::int16_t));
 
 void MakeBitReverseTable(std::int32_t (&bitReverse)[512]);
 void MakeTwiddleTable(std::int16_t (&twiddle)[512]);
-// Builds the window for windowKind (the window group's selection); an index outside
-// 0..3 leaves the table as it is. Sets windowDirty in every case.
+// Builds the window for windowKind; an index outside 0..5 (no item of the group
+// selected) leaves the table as it is. Sets windowDirty in every case.
 void MakeWindowTable(int windowKind, std::int16_t (&window)[512], bool& windowDirty);
 
 // The tables a run starts from: the bit-reverse table, the twiddle table and the window

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "dsp/power.h"
@@ -119,8 +120,8 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
     Sum outsideDc = 0;
     for (int k = first; k < MeasureBins; ++k) outsideDc += v[k];
     if (outsideDc == 0 && settings.fundamentalHz <= 0) {
-        for (double* figure :
-             {&m.fundamentalDb, &m.snrDb, &m.thdDb, &m.sinadDb, &m.sfdrDb, &m.enobBits})
+        for (double* figure : {&m.fundamentalDb, &m.snrDb, &m.thdDb, &m.sinadDb, &m.sfdrDb,
+                               &m.enobBits, &m.noiseDensityDbfsHz})
             *figure = NaN;
         for (int h = 0; h < HarmonicCount; ++h) {
             m.harmonicBin[h] = -1;
@@ -149,9 +150,9 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
         m.harmonicBin[h - FirstHarmonic] = any ? bin : -1;
     }
 
-    Sum fundamental = 0, noise = 0, harmonics = 0;
+    Sum fundamental = 0, free = 0, harmonics = 0;
     Sum harmonic[HarmonicCount] = {};
-    int spur = -1;
+    int spur = -1, freeBins = 0, harmonicBins = 0;
     for (int k = 0; k < MeasureBins; ++k) {
         const std::int8_t o = owner[k];
         if (o == Dc) continue;
@@ -161,10 +162,12 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
         }
         if (spur < 0 || v[k] > v[spur]) spur = k;
         if (o == Free) {
-            noise += v[k];
+            free += v[k];
+            ++freeBins;
         } else {
             harmonic[o - Fundamental - 1] += v[k];
             harmonics += v[k];
+            ++harmonicBins;
         }
     }
     m.fundamentalDb = PowerDb(static_cast<double>(Bins::Power(fundamental)));
@@ -172,12 +175,6 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
         m.harmonicDb[h] =
             m.harmonicBin[h] < 0 ? NaN : PowerDb(static_cast<double>(Bins::Power(harmonic[h])));
     }
-    const long double pf = Bins::Power(fundamental), pn = Bins::Power(noise),
-                      ph = Bins::Power(harmonics);
-    m.snrDb = RatioDb(pf, pn);
-    m.thdDb = RatioDb(ph, pf);
-    m.sinadDb = RatioDb(pf, pn + ph);
-    m.enobBits = (m.sinadDb - 1.76) / 6.02;
 
     // The strongest other component: the bins of a lobe around the strongest bin outside
     // DC and the fundamental, those two left out.
@@ -188,11 +185,45 @@ Measurement Measure(const Bins& bins, const MeasureSettings& settings) {
             if (owner[k] != Dc && owner[k] != Fundamental) spurPower += v[k];
         }
     }
+
+    // The noise under DC's, the fundamental's and the harmonics' lobes is not dropped but
+    // estimated: each of those bins gets the mean of the free bins, the spur's lobe left
+    // out of the mean so that a spur counts once (all free bins where that leaves none).
+    // 256 bins make the band 0 .. fs/2: bins 1..255 and half each of bin 0 and fs/2.
+    Sum floor = 0;
+    int floorBins = 0;
+    for (int k = 0; k < MeasureBins; ++k) {
+        if (owner[k] != Free || (m.spurBin >= 0 && std::abs(k - m.spurBin) <= lobe)) continue;
+        floor += v[k];
+        ++floorBins;
+    }
+    if (floorBins == 0) floor = free, floorBins = freeBins;
+    const long double perBin = floorBins > 0 ? Bins::Power(floor) / floorBins : 0.0L;
+    const long double pf = Bins::Power(fundamental), ph = Bins::Power(harmonics);
+    const long double pn = Bins::Power(free) + perBin * (MeasureBins - freeBins);
+    // Noise and distortion: everything but the fundamental and DC, their bins' noise estimated.
+    const long double pnad =
+        Bins::Power(free) + ph + perBin * (MeasureBins - freeBins - harmonicBins);
+    m.snrDb = RatioDb(pf, pn);
+    m.thdDb = RatioDb(ph, pf);
+    m.sinadDb = RatioDb(pf, pnad);
+    // Referred to full scale: a tone A below it gains 20 log10(FS / A) dB.
+    m.enobBits = (m.sinadDb - 1.76 + (settings.fullScalePowerDb - m.fundamentalDb)) / 6.02;
+    // P_FS is a full-scale sine's power summed over its bins, which already holds the
+    // noise bandwidth: the noise per bin against it, per Hz of bin width.
+    m.noiseDensityDbfsHz =
+        RatioDb(perBin, settings.sampleRate / 512.0L) - settings.fullScalePowerDb;
     m.sfdrDb = RatioDb(pf, Bins::Power(spurPower));
     return m;
 }
 
 }  // namespace
+
+double BandPowerDbfs(const double* power, int first, int last, double fullScalePowerDb) {
+    long double sum = 0;
+    for (int k = std::max(first, 0); k <= std::min(last, MeasureBins - 1); ++k) sum += power[k];
+    return PowerDb(static_cast<double>(sum)) - fullScalePowerDb;
+}
 
 Measurement MeasureFrame(const std::int16_t (&frame)[512], const MeasureSettings& settings) {
     FrameBins bins;

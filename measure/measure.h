@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 inline constexpr int MeasureBins = 256;  // bins 0 .. fs/2 - fs/512 of a result frame
 inline constexpr int MaxPeaks = 16;      // the longest peak table
@@ -18,6 +19,9 @@ struct MeasureSettings {
     double fundamentalHz = 0;  // 0: the strongest bin away from DC; else the bin nearest
                                // this frequency, folded into 0 .. fs/2
     int peaks = 5;             // rows of the peak table, 0 .. MaxPeaks
+    // What a full-scale sine reads as fundamentalDb through the window in use:
+    // LevelsOfWindow(window).fullScalePowerDb. ENOB is referred to it (NaN until set).
+    double fullScalePowerDb = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct Peak {
@@ -42,10 +46,19 @@ struct Measurement {
     double thdDb = 0;  // harmonics against the fundamental: negative for a clean tone
     double sinadDb = 0;
     double sfdrDb = 0;
-    double enobBits = 0;
+    double enobBits = 0;  // referred to full scale, not to the fundamental's own level
+    // The noise per bin (the mean of the free bins outside the spur's lobe) over the bin
+    // width and the window's noise bandwidth, in dB per Hz below a full-scale sine's power
+    // (NaN until fullScalePowerDb is set).
+    double noiseDensityDbfsHz = 0;
     int peakCount = 0;
     Peak peaks[MaxPeaks] = {};
 };
+
+// The power of bins first..last (kept within 0 .. MeasureBins - 1) in dB against a
+// full-scale sine: their sum over the window's noise bandwidth. fullScalePowerDb as in
+// MeasureSettings. A sine that lies in the band reads its own level; noise reads its power.
+double BandPowerDbfs(const double* power, int first, int last, double fullScalePowerDb);
 
 // One result frame (256 bins as re, im word pairs): every sum is exact in integers.
 Measurement MeasureFrame(const std::int16_t (&frame)[512], const MeasureSettings& settings);

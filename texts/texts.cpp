@@ -246,8 +246,13 @@ constexpr Row Rows[] = {
     {Text::LevelZoomIn, "レベル拡大", "zoom in level"},
     {Text::LevelZoomOut, "レベル縮小", "zoom out level"},
     {Text::ZoomReset, "全体表示", "full view"},
+    {Text::FlatTopWindow, "フラットトップ窓", "flat-top window"},
+    {Text::BlackmanHarrisWindow, "ブラックマン・ハリス窓", "4-term Blackman-Harris window"},
     {Text::MeasureFundamental, "基本波 %1Hz %2dB", "fundamental %1Hz %2dB"},
     {Text::MeasureNone, "信号なし", "no signal"},
+    // The panel's labels are the data sheets' abbreviations, as SNR and THD beside them.
+    {Text::NoiseDensity, "NSD %1dBFS/Hz", "NSD %1dBFS/Hz"},
+    {Text::BandPower, "M1-M2 %1dBFS", "M1-M2 %1dBFS"},
     {Text::MarkerReadout, "M1 %1Hz %2dB", "M1 %1Hz %2dB"},
     {Text::DeltaReadout, "M2 Δ%1Hz Δ%2dB", "M2 delta %1Hz %2dB"},
 };

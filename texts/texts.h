@@ -169,8 +169,12 @@ enum class Text {
     LevelZoomIn,
     LevelZoomOut,
     ZoomReset,
+    FlatTopWindow,  // the windows for measuring, beside the window group's four
+    BlackmanHarrisWindow,
     MeasureFundamental,  // %1 the frequency, %2 the level
     MeasureNone,
+    NoiseDensity,   // %1 in dBFS/Hz
+    BandPower,      // %1 in dBFS, between the markers
     MarkerReadout,  // %1 the frequency, %2 the level
     DeltaReadout,   // %1 the frequency apart, %2 the level apart
     LastText = DeltaReadout,

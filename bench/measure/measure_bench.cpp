@@ -10,6 +10,7 @@
 #include "dsp/tables.h"
 #include "measure/lobe.h"
 #include "measure/measure.h"
+#include "measure/window_levels.h"
 #include "sim/adc.h"
 #include "sim/transform.h"
 
@@ -33,6 +34,7 @@ struct ConverterFrame {
                             std::span<std::uint16_t, 512>(out));
         std::memcpy(words, out, sizeof words);
         settings.lobe = MainLobeHalfWidth(window);
+        settings.fullScalePowerDb = LevelsOfWindow(window).fullScalePowerDb;
         settings.peaks = 5;
     }
     std::int16_t words[512];
@@ -49,8 +51,25 @@ void BM_MeasureFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureFrame)
     ->ArgName("window")
-    ->DenseRange(Rectangular, Gaussian)
+    ->DenseRange(Rectangular, BlackmanHarris)
     ->Unit(benchmark::kMicrosecond);
+
+// The figures with the band power between two markers, as lamero-capture --band takes
+// it: the bins' powers and their sum beside the frame's figures (aim: at most 5 us more
+// than BM_MeasureFrame).
+void BM_MeasureFrameWithBand(benchmark::State& state) {
+    const ConverterFrame frame(Hanning);
+    for (auto _ : state) {
+        Measurement m = MeasureFrame(frame.words, frame.settings);
+        double power[MeasureBins];
+        for (int k = 0; k < MeasureBins; ++k)
+            power[k] = BinPower(frame.words[2 * k], frame.words[2 * k + 1]);
+        const double band = BandPowerDbfs(power, 50, 80, frame.settings.fullScalePowerDb);
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(band);
+    }
+}
+BENCHMARK(BM_MeasureFrameWithBand)->Unit(benchmark::kMicrosecond);
 
 // The averaged power: the same figures from 256 doubles.
 void BM_MeasurePowers(benchmark::State& state) {

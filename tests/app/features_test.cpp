@@ -129,7 +129,9 @@ TEST_F(FeaturesTest, EverythingStartsOffAndTheMenuShowsEachEntryWithItsShortcut)
                                     " 周波数縮小\tShift+Z",
                                     " レベル拡大\tV",
                                     " レベル縮小\tShift+V",
-                                    " 全体表示\tH"}));
+                                    " 全体表示\tH",
+                                    "フラットトップ窓\tT",
+                                    "ブラックマン・ハリス窓\tB"}));
     for (QAction* action : form->actions()) EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
 
     // A right click on the image opens the menu where it was clicked.

@@ -2,6 +2,7 @@
 with numpy and the definitions of measure/README.md, and compares them frame by frame.
 
 usage: check_measure.py FRAMES.npy FIGURES.jsonl RATE WINDOW [FUNDAMENTAL_HZ]
+                        [--band=LOW:HIGH] [--full-scale=VOLTS]
 Prints one line per disagreement and exits 1 if there is any.
 """
 import json
@@ -13,10 +14,21 @@ TOLERANCE_DB = 0.01
 PI = 3.1415926535897
 
 
+COSINE_SUMS = {
+    "flattop": [0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368],
+    "bh4": [0.35875, 0.48829, 0.14128, 0.01168],
+}
+
+
 def window_table(kind):
     """The window's Q15 words (double precision gives the same words)."""
     i = np.arange(512)
     phi = 2 * PI * i / 512
+    if kind in COSINE_SUMS:
+        # The windows for measuring: rounded to the nearest word.
+        a = COSINE_SUMS[kind]
+        x = sum((-1) ** k * a[k] * np.cos(k * phi) for k in range(len(a))) * 0.99999
+        return np.minimum(np.floor(x * 32768 + 0.5), 32767)
     x = {
         "rect": np.full(512, 0.99999),
         "hanning": 0.49999 - np.cos(phi) * 0.49999,
@@ -36,6 +48,12 @@ def lobe_half_width(window):
     return 8
 
 
+def full_scale_power_db(window):
+    """A full-scale sine's power over its lobe through the window: 10 log10(mean w^2 / 4)."""
+    w = window / 32768.0
+    return 10 * np.log10(np.mean(w * w) / 4)
+
+
 def db(p):
     with np.errstate(divide="ignore", invalid="ignore"):
         return 10 * np.log10(p)
@@ -51,7 +69,7 @@ def ratio_db(a, b):
     return 10 * np.log10(a / b)
 
 
-def measure(energy, lobe, rate, hz):
+def measure(energy, lobe, full_scale_db, rate, hz):
     """The figures of one frame from its 256 bin energies re^2 + im^2 (integers)."""
     p = energy / 2.0**30
     n = len(p)
@@ -96,20 +114,35 @@ def measure(energy, lobe, rate, hz):
             b = 512 - b
         bins.append(b if take(b, h + 1) else None)
     out["harmonic_bins"] = bins
+    others = np.nonzero((owner == 0) | (owner >= 3))[0]
+    spur = int(others[np.argmax(p[others])])
+    spur = spur if p[spur] > 0 else None
+    # Noise per bin: the mean of the free bins outside the spur's lobe (all free bins if
+    # that leaves none), counted for every bin that is not free; 256 bins make 0 .. fs/2.
+    free = owner == 0
+    k = np.arange(n)
+    floor = free & ((np.abs(k - spur) > lobe) if spur is not None else True)
+    if not floor.any():
+        floor = free
+    per_bin = p[floor].mean() if floor.any() else 0.0
     pf = p[owner == 2].sum()
-    pn = p[owner == 0].sum()
     ph = p[owner >= 3].sum()
+    pn = p[free].sum() + per_bin * (n - free.sum())
+    pnad = p[free].sum() + ph + per_bin * (n - free.sum() - (owner >= 3).sum())
     out["fundamental_hz"] = k0 * rate / 512
     out["fundamental_db"] = db(pf)
     out["harmonic_db"] = [db(p[owner == h + 1].sum()) if bins[h - 2] is not None else None
                           for h in range(2, 7)]
     out["snr_db"] = ratio_db(pf, pn)
     out["thd_db"] = ratio_db(ph, pf)
-    out["sinad_db"] = ratio_db(pf, pn + ph)
-    out["enob_bits"] = (out["sinad_db"] - 1.76) / 6.02
-    others = np.nonzero((owner == 0) | (owner >= 3))[0]
-    spur = int(others[np.argmax(p[others])])
-    out["spur_bin"] = spur if p[spur] > 0 else None
+    out["sinad_db"] = ratio_db(pf, pnad)
+    out["enob_bits"] = (out["sinad_db"] - 1.76 + full_scale_db - out["fundamental_db"]) / 6.02
+    # The noise per bin over the bin width, against a full-scale sine's power.
+    out["noise_density_dbfs_hz"] = ratio_db(per_bin, rate / 512) - full_scale_db
+    out["spur_bin"] = spur
+    if spur is None:
+        out["sfdr_db"] = ratio_db(pf, 0.0)
+        return out
     lobe_bins = np.arange(max(spur - lobe, 0), min(spur + lobe, n - 1) + 1)
     lobe_bins = lobe_bins[(owner[lobe_bins] == 0) | (owner[lobe_bins] >= 3)]
     out["sfdr_db"] = ratio_db(pf, p[lobe_bins].sum())
@@ -126,19 +159,25 @@ def close(a, b):
 
 
 def main():
-    frames_path, figures_path, rate, window = sys.argv[1:5]
+    options = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--"))
+    positional = [a for a in sys.argv[1:] if not a.startswith("--")]
+    frames_path, figures_path, rate, window = positional[:4]
     rate = int(rate)
-    hz = float(sys.argv[5]) if len(sys.argv) > 5 else 0.0
+    hz = float(positional[4]) if len(positional) > 4 and positional[4] else 0.0
+    full_scale_volts = float(options.get("full-scale", "1"))
+    band = [float(x) for x in options["band"].split(":")] if "band" in options else None
     f = np.load(frames_path).astype(np.int64)
     power = f[..., 0] ** 2 + f[..., 1] ** 2
-    lobe = lobe_half_width(window_table(window))
+    table = window_table(window)
+    lobe = lobe_half_width(table)
+    full_scale_db = full_scale_power_db(table)
     with open(figures_path) as lines:
         figures = [json.loads(line) for line in lines]
     errors = []
     if len(figures) != len(power):
         errors.append(f"{len(figures)} lines of figures for {len(power)} frames")
     for n, (got, p) in enumerate(zip(figures, power)):
-        want = measure(p, lobe, rate, hz)
+        want = measure(p, lobe, full_scale_db, rate, hz)
 
         def bad(what, a, b):
             errors.append(f"frame {n}: {what} {a} against numpy's {b}")
@@ -155,9 +194,23 @@ def main():
             if key in want and got[key] != want[key]:
                 bad(key, got[key], want[key])
         for key in ("fundamental_hz", "fundamental_db", "snr_db", "thd_db", "sinad_db",
-                    "sfdr_db", "enob_bits"):
+                    "sfdr_db", "enob_bits", "noise_density_dbfs_hz"):
             if key in want and not close(got[key], want[key]):
                 bad(key, got[key], want[key])
+        if "noise_density_dbfs_hz" in want:
+            # An RMS voltage: full scale is a sine of full_scale_volts peak.
+            volts = full_scale_volts / np.sqrt(2) * 10 ** (want["noise_density_dbfs_hz"] / 20)
+            got_volts = got["noise_density_v_rthz"]
+            if (got_volts is None) != (not np.isfinite(volts)) or (
+                    got_volts is not None and abs(got_volts / volts - 1) > 1e-6):
+                bad("noise_density_v_rthz", got_volts, volts)
+        if band is not None:
+            # The bins whose frequency lies in the band, summed, against full scale.
+            k = np.arange(256) * rate / 512
+            inside = (k >= band[0]) & (k <= band[1])
+            want_band = db((p / 2.0**30)[inside].sum()) - full_scale_db
+            if not close(got["band_power_dbfs"], want_band):
+                bad("band_power_dbfs", got["band_power_dbfs"], want_band)
         if "harmonic_db" in want:
             for a, b in zip(got["harmonic_db"], want["harmonic_db"]):
                 if not close(a, b):

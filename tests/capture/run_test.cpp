@@ -544,11 +544,14 @@ TEST_F(CaptureRunTest, MeasuredFiguresAgreeWithNumpyOnEveryFrame) {
         const char* rate;
         const char* window;
         const char* hz;
+        const char* check = "";  // the band and full scale, for the check
     } cases[] = {
         {"rectangular", {"--window", "rect"}, "10000", "rect", ""},
         {"Hanning", {"--window", "hanning"}, "10000", "hanning", ""},
         {"Hamming", {"--window", "hamming"}, "10000", "hamming", ""},
         {"Gaussian", {"--window", "gauss"}, "10000", "gauss", ""},
+        {"flat top", {"--window", "flattop"}, "10000", "flattop", ""},
+        {"Blackman-Harris between bins", {"--window", "bh4", "--rate", "50k"}, "50000", "bh4", ""},
         {"tones between bins, leaking", {"--window", "rect", "--rate", "50k"}, "50000", "rect", ""},
         {"the tone beside the Gaussian's DC lobe",
          {"--window", "gauss", "--rate", "100k"},
@@ -558,6 +561,12 @@ TEST_F(CaptureRunTest, MeasuredFiguresAgreeWithNumpyOnEveryFrame) {
         {"both tones aliased", {"--window", "hanning", "--rate", "1k"}, "1000", "hanning", ""},
         {"harmonics on the fundamental and DC", {"--rate", "5k"}, "5000", "hanning", ""},
         {"the quieter tone set as the fundamental", {"--measure=3125"}, "10000", "hanning", "3125"},
+        {"a band around the tone, in volts",
+         {"--window", "flattop", "--band", "1000:1500", "--full-scale", "2.5"},
+         "10000",
+         "flattop",
+         "''",
+         "--band=1000:1500 --full-scale=2.5"},
         // Frames 0 and 1 have nothing away from DC: every figure is null.
         {"the sine test waveform", {"--source", "sine"}, "10000", "rect", ""},
     };
@@ -572,7 +581,7 @@ TEST_F(CaptureRunTest, MeasuredFiguresAgreeWithNumpyOnEveryFrame) {
         const std::string command = std::string(LAMERO_PYTHON) + " '" + LAMERO_SOURCE_DIR +
                                     "/tests/capture/check_measure.py' '" + npy.string() + "' '" +
                                     jsonl.string() + "' " + c.rate + " " + c.window + " " + c.hz +
-                                    " 2>&1";
+                                    " " + c.check + " 2>&1";
         std::FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string said;

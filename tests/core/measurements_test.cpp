@@ -171,3 +171,23 @@ TEST_F(MeasurementsTest, ZoomStepsAroundM1WithTheReadoutAndResetsToTheFullView) 
 }
 
 }  // namespace
+
+namespace {
+
+// Every free bin holds 2^-30: the noise density is that per 10000/512 Hz against the
+// Hanning window's full-scale power, -10.28 dB. With both markers on, the band between
+// them holds 0.25 + 0.0025 + 95 bins of 2^-30.
+TEST_F(MeasurementsTest, ThePanelGivesTheNoiseDensityAndTheBandBetweenTheMarkers) {
+    core->MenuChosen(Command::MeasurePanel);
+    Plot(0);
+    EXPECT_NE(M().PanelText().find("\nNSD -92.9dBFS/Hz"), std::string::npos) << M().PanelText();
+    EXPECT_EQ(M().PanelText().find("M1-M2"), std::string::npos);
+    core->MenuChosen(Command::Marker1);
+    core->MenuChosen(Command::Marker2);
+    Plot(300);
+    ASSERT_EQ(M().MarkerBin(1), 64);
+    ASSERT_EQ(M().MarkerBin(2), 160);
+    EXPECT_NE(M().PanelText().find("\nM1-M2 4.3dBFS"), std::string::npos) << M().PanelText();
+}
+
+}  // namespace

@@ -70,6 +70,9 @@ const WindowRow kWindowRows[] = {
     {"Hanning", Hanning, {0, 1, 4, 4798, 16383, 32766, 32767, 16383, 1}, 8388183},
     {"Hamming", Hamming, {2621, 2622, 2625, 7036, 17694, 32766, 32767, 17694, 2622}, 9059266},
     {"Gaussian", Gaussian, {10, 11, 12, 357, 4400, 32763, 32767, 4400, 11}, 5245885},
+    // The windows for measuring are rounded to the nearest word (numpy's words).
+    {"flat top", FlatTop, {-14, -14, -14, -881, -1794, 32762, 32767, -1794, -14}, 3616773},
+    {"Blackman-Harris", BlackmanHarris, {2, 2, 2, 712, 7126, 32765, 32767, 7126, 2}, 6018783},
 };
 
 TEST(WindowTest, WorkedRowsSumsAndSymmetry) {
@@ -90,7 +93,7 @@ TEST(WindowTest, WorkedRowsSumsAndSymmetry) {
 }
 
 TEST(WindowTest, IndexOutsideTheGroupLeavesTheTableButSetsTheFlag) {
-    for (const int kind : {-1, 4, 1000}) {
+    for (const int kind : {-1, WindowKindCount, 1000}) {
         std::int16_t window[512];
         for (int i = 0; i < 512; ++i) window[i] = static_cast<std::int16_t>(i * 37 - 9000);
         std::vector<std::int16_t> before(window, window + 512);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/power.h"
+#include "measure/units.h"
 
 namespace {
 
@@ -34,10 +35,15 @@ struct HandMade : testing::Test {
 };
 
 TEST_F(HandMade, EachFigureTakesItsBins) {
+    settings.fullScalePowerDb = 3;
     const Measurement m = MeasurePowers(p, settings);
     EXPECT_EQ(m.fundamentalBin, 20);
     EXPECT_DOUBLE_EQ(m.fundamentalHz, 390.625);
-    const double fundamental = 1.5, harmonics = 0.015, noise = 0.152;
+    // 236 free bins hold 0.152, 0.15 of it in the spur's lobe (149..151); the other 233
+    // give the noise per bin for the 20 bins of DC's and the fundamental's lobes and the
+    // harmonics' 15. SINAD takes the harmonics' own bins instead.
+    const double fundamental = 1.5, harmonics = 0.015, perBin = 0.002 / 233;
+    const double noise = 0.152 + 20 * perBin, noiseAndDistortion = 0.152 + harmonics + 5 * perBin;
     EXPECT_NEAR(m.fundamentalDb, Db(fundamental), 1e-12);
     const int bins[] = {40, 60, 80, 100, 120};
     for (int h = 0; h < HarmonicCount; ++h) EXPECT_EQ(m.harmonicBin[h], bins[h]) << h + 2;
@@ -46,8 +52,10 @@ TEST_F(HandMade, EachFigureTakesItsBins) {
     EXPECT_EQ(m.harmonicDb[1], -INFINITY);
     EXPECT_NEAR(m.snrDb, Db(fundamental / noise), 1e-12);
     EXPECT_NEAR(m.thdDb, Db(harmonics / fundamental), 1e-12);
-    EXPECT_NEAR(m.sinadDb, Db(fundamental / (noise + harmonics)), 1e-12);
-    EXPECT_NEAR(m.enobBits, (Db(fundamental / (noise + harmonics)) - 1.76) / 6.02, 1e-12);
+    EXPECT_NEAR(m.sinadDb, Db(fundamental / noiseAndDistortion), 1e-12);
+    // Referred to full scale, 3 - Db(1.5) above the fundamental.
+    EXPECT_NEAR(m.enobBits, (Db(fundamental / noiseAndDistortion) - 1.76 + 3 - Db(1.5)) / 6.02,
+                1e-12);
     EXPECT_EQ(m.spurBin, 150);
     EXPECT_NEAR(m.sfdrDb, Db(fundamental / 0.15), 1e-12);
 }
@@ -172,6 +180,20 @@ TEST(MeasureTest, APureToneHasNoNoiseAndNoSpur) {
     EXPECT_EQ(m.snrDb, INFINITY);
     EXPECT_EQ(m.sfdrDb, INFINITY);
     EXPECT_EQ(m.thdDb, -INFINITY);
+}
+
+// A full-scale sine of 1 V peak is 0.7071 V RMS: -3.01 dBV, and 10 mW into 50 ohms.
+TEST(MeasureTest, LevelsInVolts) {
+    const struct {
+        LevelUnit unit;
+        double volts, db;
+    } cases[] = {
+        {LevelUnit::Dbfs, 2.5, 0},           {LevelUnit::Dbv, 1, -3.0103}, {LevelUnit::Dbm, 1, 10},
+        {LevelUnit::Dbv, std::sqrt(2.0), 0}, {LevelUnit::Dbm, 0.1, -10},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(DbfsToUnit(c.unit, c.volts), c.db, 1e-4) << c.volts;
+    EXPECT_NEAR(VoltsPerRootHz(-20, 1), 0.070711, 1e-6);
+    EXPECT_NEAR(VoltsPerRootHz(-120, 2), 1.41421e-6, 1e-11);
 }
 
 }  // namespace
