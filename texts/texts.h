@@ -75,7 +75,7 @@ enum class Text {
     CancelButton,  // the progress dialog's
     YesButton,     // the yes/no boxes'
     NoButton,
-    WindowNotCreated,  // box: the main window could not be made; %1 is the system's reason
+    WindowNotCreated,  // box: the main window could not be made (the system's reason below)
     SampleRateGroup,
     Rate1k,
     Rate2k,

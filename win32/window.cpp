@@ -70,9 +70,13 @@ MainWindow::MainWindow(HINSTANCE instance, FormEvents& events)
     frame_ = CreateWindowExW(0, FrameClass, Widen(Japanese(Text::WindowTitle)).c_str(), Style,
                              CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr,
                              instance_, this);
-    if (frame_ == nullptr)
-        throw std::runtime_error(
-            Fill(Japanese(Text::WindowNotCreated), SystemErrorText(GetLastError())));
+    if (frame_ == nullptr) {
+        // Wine without a display, for one, makes no window and sets no error.
+        const DWORD error = GetLastError();
+        std::string text = Japanese(Text::WindowNotCreated);
+        if (error != ERROR_SUCCESS) text += "\n" + SystemErrorText(error);
+        throw std::runtime_error(text);
+    }
     CreateControls();
     ApplyDpi(WindowDpi(frame_));
 }

@@ -118,6 +118,18 @@ std::wstring PanelText(const Program& program, HWND bar, int panel) {
     return PanelText(program.Id(), bar, panel);
 }
 
+// Sends a message whose answer the control writes through its pointer: a buffer in the
+// program's own memory. The message's result.
+LRESULT SendWithBufferInProgram(const Program& program, HWND control, UINT message) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION, FALSE, program.Id());
+    if (process == nullptr) return -1;
+    void* remote = VirtualAllocEx(process, nullptr, 64, MEM_COMMIT, PAGE_READWRITE);
+    const LRESULT result = SendMessageW(control, message, 0, reinterpret_cast<LPARAM>(remote));
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
 TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
     Program program(L"--simulate");
     ASSERT_TRUE(program.Started());
@@ -173,6 +185,10 @@ TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
         ASSERT_NE(at, nullptr);
         EXPECT_EQ(TextOf(at), next);
     }
+
+    // The common controls of version 6, as the program's manifest asks: only their buttons
+    // tell their ideal size.
+    EXPECT_EQ(SendWithBufferInProgram(program, start, BCM_GETIDEALSIZE), TRUE);
 
     HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
     ASSERT_NE(bar, nullptr);
