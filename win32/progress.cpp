@@ -35,7 +35,8 @@ ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, int dpi, HFONT fo
     : owner_(owner) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     RECT r{0, 0, AtDpi(Width, dpi), AtDpi(Height, dpi)};
-    AdjustWindowRectAtDpi(r, style, WS_EX_DLGMODALFRAME, dpi);
+    // The frame is Windows' own, at the dpi of the owner's screen.
+    AdjustWindowRectAtDpi(r, style, WS_EX_DLGMODALFRAME, WindowDpi(owner));
     const int w = r.right - r.left, h = r.bottom - r.top;
     RECT o{0, 0, 0, 0};
     if (owner != nullptr) GetWindowRect(owner, &o);

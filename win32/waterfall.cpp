@@ -61,7 +61,8 @@ WaterfallWindow::WaterfallWindow(HINSTANCE instance, HWND owner, int dpi,
                                  const SpectrumFeatures& features)
     : dpi_(dpi), features_(features) {
     RECT r{0, 0, Px(StartWidth), Px(StartHeight)};
-    AdjustWindowRectAtDpi(r, Style, 0, dpi_);
+    // The frame is Windows' own, at the dpi of the owner's screen.
+    AdjustWindowRectAtDpi(r, Style, 0, WindowDpi(owner));
     const std::string title =
         Fill(Japanese(Text::WaterfallTitle), Japanese(Text::ApplicationTitle));
     window_ = CreateWindowExW(0, WaterfallClass, Widen(title).c_str(), Style, CW_USEDEFAULT,
@@ -203,7 +204,7 @@ LRESULT CALLBACK WaterfallWindow::Proc(HWND window, UINT message, WPARAM w, LPAR
         case WM_GETMINMAXINFO: {
             if (self == nullptr) break;
             RECT r{0, 0, self->Px(LeastWidth), self->Px(LeastHeight)};
-            AdjustWindowRectAtDpi(r, Style, 0, self->dpi_);
+            AdjustWindowRectAtDpi(r, Style, 0, WindowDpi(window));
             auto* info = reinterpret_cast<MINMAXINFO*>(l);
             info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
             return 0;

@@ -129,10 +129,12 @@ void MainWindow::CreateControls() {
     }
 }
 
+// The client area at the layout's dpi in a frame at the window's own dpi (the system's
+// before the window is made).
 SIZE MainWindow::FrameSize() const {
     const ClientSize client = ClientSizeAtDpi(dpi_);
     RECT r{0, 0, client.width, client.height};
-    AdjustWindowRectAtDpi(r, Style, 0, dpi_);
+    AdjustWindowRectAtDpi(r, Style, 0, WindowDpi(frame_));
     return {r.right - r.left, r.bottom - r.top};
 }
 

@@ -150,7 +150,14 @@ TEST_F(DpiTest, At150PercentTheControlsGrowAndTheImageKeepsItsPixels) {
     const SIZE dialogClient = ClientSizeOf(dialog);
     EXPECT_EQ(dialogClient.cx, 540);
     EXPECT_EQ(dialogClient.cy, 168);
-    const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    HWND cancel = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (_wcsicmp(name, L"Button") == 0) cancel = child;
+    }
+    ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(FontHeightOf(cancel), -18);
     const SIZE button = ClientSizeOf(cancel);
     EXPECT_NEAR(button.cx, 1.5 * 75, 1);
