@@ -220,10 +220,12 @@ TEST(WindowTest, ARunOnTheSineSourceCountsFramesUntilStopAndTheWindowCloses) {
     HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
 
     // A test waveform as the source: the rate and window groups go grey.
+    // The program greys one item after the other: the test waits for the last.
     PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
-    for (int i = 0; i < 100 && IsWindowEnabled(FindChild(frame, L"Button", L"1kHz")); ++i)
+    const wchar_t* const greyed[] = {L"1kHz", L"100kHz", L"方形窓", L"ガウス窓"};
+    for (int i = 0; i < 100 && IsWindowEnabled(FindChild(frame, L"Button", greyed[3])); ++i)
         Sleep(100);
-    for (const wchar_t* item : {L"1kHz", L"100kHz", L"方形窓", L"ガウス窓"})
+    for (const wchar_t* item : greyed)
         EXPECT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", item))) << item;
     EXPECT_TRUE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
 
