@@ -8,8 +8,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cwchar>
-#include <string>
 #include <vector>
 
 #include "win32/dpi.h"
