@@ -139,8 +139,8 @@ SIZE MainWindow::FrameSize() const {
 }
 
 // Places every control and gives it its font at dpi, and sizes the window to them. The
-// fonts of an earlier dpi stay until the window goes: the progress dialog and the
-// waterfall window may still be drawing with them.
+// fonts of an earlier dpi stay until the window goes: a progress dialog that is up still
+// draws with them.
 void MainWindow::ApplyDpi(int dpi) {
     dpi_ = dpi;
     font_ = MakeFont(AtDpi(FontHeight, dpi));
