@@ -27,3 +27,13 @@ void ShowCurrentException() {
     }
     CurrentToolkit().ShowException(message);
 }
+
+int RunShowingExceptions(const std::function<void()>& program) {
+    try {
+        program();
+        return 0;
+    } catch (...) {
+        ShowCurrentException();
+        return 1;
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 class TApplication : public QApplication {
   public:
@@ -13,3 +14,7 @@ class TApplication : public QApplication {
 // Shows the exception in flight (call inside a catch block) in the standard error
 // box: a std::exception with its message, anything else with an empty one.
 void ShowCurrentException();
+
+// Runs the program's start-up and its window until it closes: 0, or 1 after an exception
+// that escaped them, shown in the standard error box.
+int RunShowingExceptions(const std::function<void()>& program);

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     noDisplay.reset();
     // The simulated board is powered for the whole process, as a real one would be.
     sim::RealClock clock;
-    try {
+    return RunShowingExceptions([&] {
         const BoardAttachment attachment(BoardOf(options), clock);
         if (options.trace) SetPortTrace(true);
         TForm1 form;
@@ -40,8 +40,5 @@ int main(int argc, char** argv) {
             form.UseXvcCable(options.xvcHost, options.xvcPort, options.trace);
         form.show();
         application.exec();
-    } catch (...) {
-        ShowCurrentException();
-    }
-    return 0;
+    });
 }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QWidget>
 #include <chrono>
 #include <thread>
@@ -100,6 +101,9 @@ QString QtToolkit::GetOpenFileName(QWidget* owner, const QString& caption, const
 bool QtToolkit::AskYesNo(QWidget* owner, const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     owner);
+    // Qt labels its standard buttons in English unless a translation is installed.
+    box.button(QMessageBox::Yes)->setText(QString::fromUtf8(Japanese(Text::YesButton)));
+    box.button(QMessageBox::No)->setText(QString::fromUtf8(Japanese(Text::NoButton)));
     ExecModalDialog(box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
@@ -112,6 +116,7 @@ void QtToolkit::BeginProgress(QWidget* owner, const QString& caption, const QStr
     progress_ = new QProgressDialog(owner);
     progress_->setWindowTitle(caption);
     progress_->setLabelText(text);
+    progress_->setCancelButtonText(QString::fromUtf8(Japanese(Text::CancelButton)));
     progress_->setRange(0, maximum);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(0);

@@ -84,6 +84,11 @@ enum class Text {
     WindowTitle,
     StartButton,
     StopButton,
+    // Buttons a toolkit would otherwise label in its own language.
+    CancelButton,  // the progress dialog's
+    YesButton,     // the yes/no boxes'
+    NoButton,
+    WindowNotCreated,  // box: the main window could not be made (the system's reason below)
     SampleRateGroup,
     Rate1k,
     Rate2k,

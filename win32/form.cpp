@@ -249,7 +249,7 @@ std::string Win32Form::OpenFileName(const std::string& caption, const std::strin
 void Win32Form::BeginProgress(const std::string& caption, const std::string& text, int maximum) {
     progress_.reset();
     progress_ = std::make_unique<ProgressDialog>(GetModuleHandleW(nullptr), window_.Handle(),
-                                                 Font(), caption, text, maximum);
+                                                 window_.Dpi(), Font(), caption, text, maximum);
 }
 
 bool Win32Form::Progress(int value) {
@@ -306,7 +306,7 @@ void Win32Form::HideLevelLabel() {
 void Win32Form::ShowWaterfall() {
     if (!waterfall_)
         waterfall_ = std::make_unique<WaterfallWindow>(GetModuleHandleW(nullptr), window_.Handle(),
-                                                       Font(), core_->Features);
+                                                       window_.Dpi(), core_->Features);
     waterfall_->Show();
 }
 

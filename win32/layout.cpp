@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/window_core.h"
+#include "win32/dpi.h"
 
 namespace {
 
@@ -59,4 +60,34 @@ ItemRect RadioItemRect(const ControlLayout& group, int item) {
     const int top = group.top + Caption + room * item / count;
     const int next = group.top + Caption + room * (item + 1) / count;
     return {group.left + Indent, top, group.width - Indent - 2, next - top};
+}
+
+namespace {
+
+const ControlLayout& Image() {
+    return ControlOf(IdImage1);
+}
+
+int XAtDpi(int x, int dpi) {
+    const int imageRight = Image().left + Image().width;
+    if (x < imageRight) return AtDpi(x, dpi);
+    return AtDpi(Image().left, dpi) + Image().width + AtDpi(x - imageRight, dpi);
+}
+
+}  // namespace
+
+ItemRect PlaceAtDpi(const ItemRect& designed, int dpi) {
+    const int left = XAtDpi(designed.left, dpi), top = AtDpi(designed.top, dpi);
+    return {left, top, XAtDpi(designed.left + designed.width, dpi) - left,
+            AtDpi(designed.top + designed.height, dpi) - top};
+}
+
+ItemRect PlaceAtDpi(const ControlLayout& control, int dpi) {
+    if (control.kind == ControlKind::Image)
+        return {AtDpi(control.left, dpi), AtDpi(control.top, dpi), control.width, control.height};
+    return PlaceAtDpi(ItemRect{control.left, control.top, control.width, control.height}, dpi);
+}
+
+ClientSize ClientSizeAtDpi(int dpi) {
+    return {XAtDpi(ClientWidth, dpi), AtDpi(ClientHeight, dpi)};
 }

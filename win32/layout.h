@@ -61,3 +61,13 @@ ItemRect RadioItemRect(const ControlLayout& group, int item);
 // Tab order first; Image1 and StatusBar1, which take no focus, after.
 std::span<const ControlLayout> Layout();
 const ControlLayout& ControlOf(int id);
+
+// The layout at another dpi: the controls, their gaps and the window grow with it, while
+// the image keeps its 600 x 550 pixels (the plot is drawn pixel for pixel), so what lies
+// right of the image moves in by what the image did not grow. At 96 dpi, as designed.
+ItemRect PlaceAtDpi(const ControlLayout& control, int dpi);
+ItemRect PlaceAtDpi(const ItemRect& designed, int dpi);  // a radio item, the status bar
+struct ClientSize {
+    int width, height;
+};
+ClientSize ClientSizeAtDpi(int dpi);

@@ -57,6 +57,14 @@ int Run(const std::vector<std::string>& args) {
     return 0;
 }
 
+// A failed start-up (the window could not be made, or anything else thrown) is told on
+// standard error when there is one and in the error box, and ends with exit code 1.
+int StartUpFailed(const std::string& message) {
+    WriteStd(STD_ERROR_HANDLE, "lamero: " + ExceptionBoxText(message) + "\n");
+    ShowExceptionBox(nullptr, message);
+    return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -65,9 +73,8 @@ int wmain(int argc, wchar_t** argv) {
     try {
         return Run(args);
     } catch (const std::exception& e) {
-        ShowExceptionBox(nullptr, e.what());
+        return StartUpFailed(e.what());
     } catch (...) {
-        ShowExceptionBox(nullptr, "");
+        return StartUpFailed("");
     }
-    return 0;
 }

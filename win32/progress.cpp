@@ -2,13 +2,15 @@
 
 #include <commctrl.h>
 
+#include "texts/texts.h"
+#include "win32/dpi.h"
 #include "win32/toolkit.h"
 #include "win32/wide.h"
 
 namespace {
 
 constexpr const wchar_t* DialogClass = L"LameroProgress";
-// Client pixels at 96 dots per inch.
+// Client pixels at 96 dots per inch, scaled to the owner's.
 constexpr int Width = 360, Height = 112, Margin = 12;
 constexpr int TextHeight = 32, BarHeight = 18, ButtonWidth = 75, ButtonHeight = 25;
 constexpr int IdText = 1, IdBar = 2;
@@ -28,12 +30,13 @@ bool ProgressDialog::RegisterClass(HINSTANCE instance) {
     return RegisterClassExW(&dialog) != 0;
 }
 
-ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, HFONT font,
+ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, int dpi, HFONT font,
                                const std::string& caption, const std::string& text, int maximum)
     : owner_(owner) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    RECT r{0, 0, Width, Height};
-    AdjustWindowRectEx(&r, style, FALSE, WS_EX_DLGMODALFRAME);
+    RECT r{0, 0, AtDpi(Width, dpi), AtDpi(Height, dpi)};
+    // The frame is Windows' own, at the dpi of the owner's screen.
+    AdjustWindowRectAtDpi(r, style, WS_EX_DLGMODALFRAME, WindowDpi(owner));
     const int w = r.right - r.left, h = r.bottom - r.top;
     RECT o{0, 0, 0, 0};
     if (owner != nullptr) GetWindowRect(owner, &o);
@@ -44,9 +47,11 @@ ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, HFONT font,
     if (window_ == nullptr) return;
     auto make = [&](const wchar_t* cls, const std::wstring& label, DWORD childStyle, int x, int y,
                     int cx, int cy, int id) {
-        HWND child = CreateWindowExW(
-            0, cls, label.c_str(), WS_CHILD | WS_VISIBLE | childStyle, x, y, cx, cy, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        const int left = AtDpi(x, dpi), top = AtDpi(y, dpi);
+        HWND child =
+            CreateWindowExW(0, cls, label.c_str(), WS_CHILD | WS_VISIBLE | childStyle, left, top,
+                            AtDpi(x + cx, dpi) - left, AtDpi(y + cy, dpi) - top, window_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return child;
     };
@@ -56,9 +61,9 @@ ProgressDialog::ProgressDialog(HINSTANCE instance, HWND owner, HFONT font,
                 IdBar);
     SendMessageW(bar_, PBM_SETRANGE32, 0, maximum);
     SendMessageW(bar_, PBM_SETPOS, 0, 0);
-    HWND cancel =
-        make(L"BUTTON", L"Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, (Width - ButtonWidth) / 2,
-             Height - Margin - ButtonHeight, ButtonWidth, ButtonHeight, IDCANCEL);
+    HWND cancel = make(L"BUTTON", Widen(Japanese(Text::CancelButton)),
+                       BS_DEFPUSHBUTTON | WS_TABSTOP, (Width - ButtonWidth) / 2,
+                       Height - Margin - ButtonHeight, ButtonWidth, ButtonHeight, IDCANCEL);
 
     // Modal to its owner: the owner is off, the dialog takes the keys.
     if (owner_ != nullptr) EnableWindow(owner_, FALSE);

@@ -12,8 +12,9 @@ class ProgressDialog {
     // Registers the window class once; false when that failed.
     static bool RegisterClass(HINSTANCE instance);
 
-    // Shows the dialog over owner, centred on it, and disables owner.
-    ProgressDialog(HINSTANCE instance, HWND owner, HFONT font, const std::string& caption,
+    // Shows the dialog over owner, centred on it, and disables owner; laid out at dpi,
+    // the owner's, with the owner's font.
+    ProgressDialog(HINSTANCE instance, HWND owner, int dpi, HFONT font, const std::string& caption,
                    const std::string& text, int maximum);
     // Gives the owner its input back first, so that it becomes the active window again.
     ~ProgressDialog();

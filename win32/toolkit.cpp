@@ -40,6 +40,17 @@ std::string ExceptionBoxText(const std::string& message) {
     return message + ".";
 }
 
+std::string SystemErrorText(DWORD error) {
+    wchar_t text[256] = {};
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, text, 256, nullptr);
+    std::string message = Narrow(std::wstring_view(text, n));
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(error) : message;
+}
+
 // The error box of the classic toolkit: a stop sign, the application title as caption.
 void ShowExceptionBox(HWND owner, const std::string& message) {
     MessageBoxW(owner, Widen(ExceptionBoxText(message)).c_str(),

@@ -15,6 +15,8 @@ void ShowMessage(HWND owner, const std::string& text);
 // The standard error box: the message with a full stop added when it has none.
 void ShowExceptionBox(HWND owner, const std::string& message);
 std::string ExceptionBoxText(const std::string& message);
+// The system's words for an error code (GetLastError), without the closing full stop.
+std::string SystemErrorText(DWORD error);
 
 // Where dialog keys (Tab, arrows) and the accelerators go; set by the main window.
 void SetMessageTarget(HWND frame, HACCEL accelerators);

@@ -6,6 +6,7 @@
 
 #include "texts/texts.h"
 #include "view/waterfall.h"
+#include "win32/dpi.h"
 #include "win32/wide.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr const wchar_t* WaterfallClass = L"LameroWaterfall";
 constexpr int MarginLeft = 12, MarginTop = 8, MarginRight = 64, MarginBottom = 24;
 constexpr int BarWidth = 12;
-// Client sizes at the start and at the least.
+// Client sizes at the start and at the least. All lengths at 96 dpi.
 constexpr int StartWidth = 600, StartHeight = 420, LeastWidth = 240, LeastHeight = 160;
 constexpr DWORD Style = WS_OVERLAPPEDWINDOW;
 
@@ -56,11 +57,12 @@ bool WaterfallWindow::RegisterClass(HINSTANCE instance) {
     return RegisterClassExW(&c) != 0;
 }
 
-WaterfallWindow::WaterfallWindow(HINSTANCE instance, HWND owner, HFONT font,
+WaterfallWindow::WaterfallWindow(HINSTANCE instance, HWND owner, int dpi,
                                  const SpectrumFeatures& features)
-    : font_(font), features_(features) {
-    RECT r{0, 0, StartWidth, StartHeight};
-    AdjustWindowRectEx(&r, Style, FALSE, 0);
+    : dpi_(dpi), features_(features) {
+    RECT r{0, 0, Px(StartWidth), Px(StartHeight)};
+    // The frame is Windows' own, at the dpi of the owner's screen.
+    AdjustWindowRectAtDpi(r, Style, 0, WindowDpi(owner));
     const std::string title =
         Fill(Japanese(Text::WaterfallTitle), Japanese(Text::ApplicationTitle));
     window_ = CreateWindowExW(0, WaterfallClass, Widen(title).c_str(), Style, CW_USEDEFAULT,
@@ -81,6 +83,10 @@ void WaterfallWindow::Show() {
     SetActiveWindow(window_);
 }
 
+int WaterfallWindow::Px(int designed) const {
+    return AtDpi(designed, dpi_);
+}
+
 bool WaterfallWindow::OnScreen() const {
     return IsWindowVisible(window_) && !IsIconic(window_);
 }
@@ -97,8 +103,9 @@ void WaterfallWindow::Repaint(bool rowsOnly) {
 RECT WaterfallWindow::SpectrogramRect() const {
     RECT client{0, 0, 0, 0};
     GetClientRect(window_, &client);
-    return {MarginLeft, MarginTop, std::max<LONG>(MarginLeft, client.right - MarginRight),
-            std::max<LONG>(MarginTop, client.bottom - MarginBottom)};
+    return {Px(MarginLeft), Px(MarginTop),
+            std::max<LONG>(Px(MarginLeft), client.right - Px(MarginRight)),
+            std::max<LONG>(Px(MarginTop), client.bottom - Px(MarginBottom))};
 }
 
 void WaterfallWindow::Paint(HDC dc, const RECT& dirty) {
@@ -132,7 +139,8 @@ void WaterfallWindow::PaintScales(HDC dc, const RECT& area) {
     const int height = area.bottom - area.top, width = area.right - area.left;
     if (width <= 0 || height <= 0) return;
 
-    HGDIOBJ oldFont = SelectObject(dc, font_);
+    HGDIOBJ oldFont = SelectObject(
+        dc, reinterpret_cast<HFONT>(SendMessageW(GetWindow(window_, GW_OWNER), WM_GETFONT, 0, 0)));
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
@@ -140,12 +148,13 @@ void WaterfallWindow::PaintScales(HDC dc, const RECT& area) {
     GetTextMetricsW(dc, &metrics);
 
     // Frequency labels under the rows, as the plot labels its axis.
-    const int labelTop = area.bottom + 4;
+    const int tick = Px(4), gap = Px(4);
+    const int labelTop = area.bottom + tick;
     int labelRight = 0;
     for (int i = 0; i <= 5; ++i) {
         const int x = area.left + i * (width - 1) / 5;
         MoveToEx(dc, x, area.bottom, nullptr);
-        LineTo(dc, x, area.bottom + 4);
+        LineTo(dc, x, area.bottom + tick);
         const std::string label = std::to_string((i * features_.WaterfallSampleRate() / 2) / 5);
         const int w = TextWidth(dc, label);
         const int left = std::clamp(x - w / 2, 0, std::max(0, static_cast<int>(client.right) - w));
@@ -153,16 +162,16 @@ void WaterfallWindow::PaintScales(HDC dc, const RECT& area) {
         labelRight = left + w;
     }
     // The unit follows the last label, as on the plot.
-    DrawLabel(dc, labelRight + 4, labelTop, "Hz");
+    DrawLabel(dc, labelRight + gap, labelTop, "Hz");
 
     // The colour scale: 0 dB at the top of the rows, -100 dB at the bottom.
-    const int barLeft = area.right + 8;
-    std::vector<std::uint32_t> bar(static_cast<std::size_t>(BarWidth) * height);
+    const int barLeft = area.right + Px(8), barWidth = Px(BarWidth);
+    std::vector<std::uint32_t> bar(static_cast<std::size_t>(barWidth) * height);
     for (int y = 0; y < height; ++y)
-        std::fill_n(bar.begin() + y * BarWidth, BarWidth,
+        std::fill_n(bar.begin() + y * barWidth, barWidth,
                     ViridisColour(-100.0 * y / std::max(1, height - 1)));
-    Stretch(dc, {barLeft, area.top, barLeft + BarWidth, area.bottom}, bar.data(), BarWidth, height);
-    const int labelLeft = barLeft + BarWidth + 4;
+    Stretch(dc, {barLeft, area.top, barLeft + barWidth, area.bottom}, bar.data(), barWidth, height);
+    const int labelLeft = barLeft + barWidth + gap;
     DrawLabel(dc, labelLeft, area.top, "0dB");
     DrawLabel(dc, labelLeft, area.top + height / 2 - metrics.tmAscent / 2, "-50");
     DrawLabel(dc, labelLeft, area.bottom - metrics.tmAscent, "-100");
@@ -193,10 +202,20 @@ LRESULT CALLBACK WaterfallWindow::Proc(HWND window, UINT message, WPARAM w, LPAR
             InvalidateRect(window, nullptr, FALSE);
             return 0;
         case WM_GETMINMAXINFO: {
-            RECT r{0, 0, LeastWidth, LeastHeight};
-            AdjustWindowRectEx(&r, Style, FALSE, 0);
+            if (self == nullptr) break;
+            RECT r{0, 0, self->Px(LeastWidth), self->Px(LeastHeight)};
+            AdjustWindowRectAtDpi(r, Style, 0, WindowDpi(window));
             auto* info = reinterpret_cast<MINMAXINFO*>(l);
             info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            // On a screen of another scale: its margins and the place Windows suggests.
+            if (self != nullptr) self->dpi_ = HIWORD(w);
+            const RECT* r = reinterpret_cast<const RECT*>(l);
+            SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(window, nullptr, FALSE);
             return 0;
         }
         case WM_CLOSE:

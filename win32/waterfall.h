@@ -13,8 +13,9 @@ class WaterfallWindow {
     // Registers the window class once; false when that failed.
     static bool RegisterClass(HINSTANCE instance);
 
-    // Made hidden; Show puts it on screen.
-    WaterfallWindow(HINSTANCE instance, HWND owner, HFONT font, const SpectrumFeatures& features);
+    // Made hidden; Show puts it on screen. Its margins are laid out at dpi (the owner's)
+    // and its labels drawn in the owner's font (WM_GETFONT); the rows stretch to the size.
+    WaterfallWindow(HINSTANCE instance, HWND owner, int dpi, const SpectrumFeatures& features);
     ~WaterfallWindow();
     WaterfallWindow(const WaterfallWindow&) = delete;
     WaterfallWindow& operator=(const WaterfallWindow&) = delete;
@@ -35,7 +36,10 @@ class WaterfallWindow {
     void PaintScales(HDC dc, const RECT& area);
     void PaintRows(HDC dc, const RECT& area);
 
+    // A length designed at 96 dpi, at the window's dpi.
+    int Px(int designed) const;
+
     HWND window_ = nullptr;
-    HFONT font_;
+    int dpi_;
     const SpectrumFeatures& features_;
 };

@@ -3,11 +3,14 @@
 #include <commctrl.h>
 
 #include <array>
+#include <stdexcept>
 
 #include "core/window_core.h"
 #include "texts/texts.h"
+#include "win32/dpi.h"
 #include "win32/layout.h"
 #include "win32/progress.h"
+#include "win32/toolkit.h"
 #include "win32/waterfall.h"
 #include "win32/wide.h"
 
@@ -24,6 +27,9 @@ int GroupOfItem(int id) {
             return c.id;
     return 0;
 }
+
+// A frame of fixed size: a single border and no sizing frame.
+constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 HFONT MakeFont(int height) {
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
@@ -57,18 +63,22 @@ bool MainWindow::RegisterClasses(HINSTANCE instance) {
 
 MainWindow::MainWindow(HINSTANCE instance, FormEvents& events)
     : instance_(instance), events_(events) {
-    font_ = MakeFont(FontHeight);
-    readoutFont_ = MakeFont(ReadoutFontHeight);
     // Fixed size: a single border and no sizing frame; the size is that of the client
-    // area the layout is designed for.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-    RECT r{0, 0, ClientWidth, ClientHeight};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    frame_ = CreateWindowExW(0, FrameClass, Widen(Japanese(Text::WindowTitle)).c_str(), style,
-                             CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left, r.bottom - r.top,
-                             nullptr, nullptr, instance_, this);
-    if (frame_ == nullptr) return;
+    // area the layout is designed for, at the dpi of the screen the window comes up on.
+    dpi_ = WindowDpi(nullptr);
+    const SIZE size = FrameSize();
+    frame_ = CreateWindowExW(0, FrameClass, Widen(Japanese(Text::WindowTitle)).c_str(), Style,
+                             CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr,
+                             instance_, this);
+    if (frame_ == nullptr) {
+        // Wine without a display, for one, makes no window and sets no error.
+        const DWORD error = GetLastError();
+        std::string text = Japanese(Text::WindowNotCreated);
+        if (error != ERROR_SUCCESS) text += "\n" + SystemErrorText(error);
+        throw std::runtime_error(text);
+    }
     CreateControls();
+    ApplyDpi(WindowDpi(frame_));
 }
 
 MainWindow::~MainWindow() {
@@ -76,8 +86,7 @@ MainWindow::~MainWindow() {
         SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
         DestroyWindow(frame_);
     }
-    DeleteObject(font_);
-    DeleteObject(readoutFont_);
+    for (HFONT font : fonts_) DeleteObject(font);
 }
 
 void MainWindow::Show(int showCommand) {
@@ -85,60 +94,83 @@ void MainWindow::Show(int showCommand) {
     UpdateWindow(frame_);
 }
 
+// The controls are made in tab order and placed by ApplyDpi.
 void MainWindow::CreateControls() {
-    auto make = [&](const wchar_t* cls, const std::string& text, DWORD style, int x, int y, int w,
-                    int h, int id, DWORD exStyle = 0) {
-        HWND child = CreateWindowExW(
-            exStyle, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, frame_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        return child;
+    auto make = [&](const wchar_t* cls, const std::string& text, DWORD style, int id) {
+        CreateWindowExW(0, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                        frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                        nullptr);
     };
     // Each tab stop starts a group of its own, so that the dialog keys move within a
     // radio group only and Tab goes from one control of the layout to the next.
     for (const ControlLayout& c : Layout()) {
         switch (c.kind) {
             case ControlKind::Button:
-                make(L"BUTTON", CaptionOf(c), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, c.left, c.top,
-                     c.width, c.height, c.id);
+                make(L"BUTTON", CaptionOf(c), BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, c.id);
                 break;
-            case ControlKind::RadioGroup: {
-                make(L"BUTTON", CaptionOf(c), BS_GROUPBOX | WS_GROUP, c.left, c.top, c.width,
-                     c.height, c.id);
-                for (int i = 0; i < ItemCount(c); ++i) {
-                    const ItemRect r = RadioItemRect(c, i);
+            case ControlKind::RadioGroup:
+                make(L"BUTTON", CaptionOf(c), BS_GROUPBOX | WS_GROUP, c.id);
+                for (int i = 0; i < ItemCount(c); ++i)
                     make(L"BUTTON", Japanese(WindowCore::ItemText(c.group, i)),
-                         BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0), r.left, r.top, r.width,
-                         r.height, c.id + 1 + i);
-                }
+                         BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0), c.id + 1 + i);
                 SetRadioIndex(c.id, -1);  // the form shows the core's selection
                 break;
-            }
-            case ControlKind::StaticText: {
-                HWND text =
-                    make(L"STATIC", CaptionOf(c), SS_LEFT | SS_NOPREFIX | SS_SUNKEN | WS_GROUP,
-                         c.left, c.top, c.width, c.height, c.id);
-                SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(readoutFont_), FALSE);
+            case ControlKind::StaticText:
+                make(L"STATIC", CaptionOf(c), SS_LEFT | SS_NOPREFIX | SS_SUNKEN | WS_GROUP, c.id);
                 break;
-            }
             case ControlKind::Image:
-                make(ImageClass, "", WS_GROUP, c.left, c.top, c.width, c.height, c.id);
+                make(ImageClass, "", WS_GROUP, c.id);
                 break;
-            case ControlKind::StatusBar: {
+            case ControlKind::StatusBar:
                 // Placed as laid out, not along the parent's bottom edge by itself.
-                HWND bar =
-                    make(STATUSCLASSNAMEW, "", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-                         c.left, c.top, c.width, c.height, c.id);
-                std::array<int, PanelWidths.size()> edges{};
-                int x = 0;
-                for (std::size_t i = 0; i < PanelWidths.size(); ++i)
-                    edges[i] = i + 1 == PanelWidths.size() ? -1 : (x += PanelWidths[i]);
-                SendMessageW(bar, SB_SETPARTS, edges.size(),
-                             reinterpret_cast<LPARAM>(edges.data()));
+                make(STATUSCLASSNAMEW, "", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, c.id);
                 break;
-            }
         }
     }
+}
+
+// The client area at the layout's dpi in a frame at the window's own dpi (the system's
+// before the window is made).
+SIZE MainWindow::FrameSize() const {
+    const ClientSize client = ClientSizeAtDpi(dpi_);
+    RECT r{0, 0, client.width, client.height};
+    AdjustWindowRectAtDpi(r, Style, 0, WindowDpi(frame_));
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// Places every control and gives it its font at dpi, and sizes the window to them. The
+// fonts of an earlier dpi stay until the window goes: a progress dialog that is up still
+// draws with them.
+void MainWindow::ApplyDpi(int dpi) {
+    dpi_ = dpi;
+    font_ = MakeFont(AtDpi(FontHeight, dpi));
+    readoutFont_ = MakeFont(AtDpi(ReadoutFontHeight, dpi));
+    fonts_.push_back(font_);
+    fonts_.push_back(readoutFont_);
+    auto place = [&](int id, const ItemRect& r, HFONT font) {
+        HWND child = Control(id);
+        SetWindowPos(child, nullptr, r.left, r.top, r.width, r.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    };
+    for (const ControlLayout& c : Layout()) {
+        place(c.id, PlaceAtDpi(c, dpi), c.kind == ControlKind::StaticText ? readoutFont_ : font_);
+        for (int i = 0; i < ItemCount(c); ++i)
+            place(c.id + 1 + i, PlaceAtDpi(RadioItemRect(c, i), dpi), font_);
+    }
+    std::array<int, PanelWidths.size()> edges{};
+    int x = 0;
+    for (std::size_t i = 0; i < PanelWidths.size(); ++i)
+        edges[i] = i + 1 == PanelWidths.size() ? -1 : (x += AtDpi(PanelWidths[i], dpi));
+    SendMessageW(Control(IdStatusBar1), SB_SETPARTS, edges.size(),
+                 reinterpret_cast<LPARAM>(edges.data()));
+    // The level label over the image.
+    for (HWND child = GetWindow(Control(IdImage1), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    const SIZE size = FrameSize();
+    SetWindowPos(frame_, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::RepaintImage() {
@@ -241,12 +273,22 @@ LRESULT MainWindow::OnFrameMessage(UINT message, WPARAM w, LPARAM l) {
             break;
         case WM_GETMINMAXINFO: {
             // Maximizing leaves the size as designed.
-            RECT r{0, 0, ClientWidth, ClientHeight};
-            AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_STYLE)), FALSE,
-                               0);
+            const SIZE size = FrameSize();
             auto* info = reinterpret_cast<MINMAXINFO*>(l);
-            info->ptMaxSize = {r.right - r.left, r.bottom - r.top};
+            info->ptMaxSize = {size.cx, size.cy};
             info->ptMinTrackSize = info->ptMaxTrackSize = info->ptMaxSize;
+            return 0;
+        }
+        case WM_GETFONT:
+            // The controls' font, which the windows it owns draw their labels in.
+            return reinterpret_cast<LRESULT>(font_);
+        case WM_DPICHANGED: {
+            // Moved to a screen of another dpi (or its scale changed): the place Windows
+            // suggests, at the size of the layout at that dpi.
+            ApplyDpi(HIWORD(w));
+            const RECT* suggested = reinterpret_cast<const RECT*>(l);
+            SetWindowPos(frame_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
         case WM_CLOSE:

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FormEvents {
   public:
@@ -30,12 +31,15 @@ class MainWindow {
     // Registers the window classes once; false with GetLastError set when that failed.
     static bool RegisterClasses(HINSTANCE instance);
 
+    // Throws when the window cannot be made.
     MainWindow(HINSTANCE instance, FormEvents& events);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
     HWND Handle() const { return frame_; }
+    // The dpi the window is laid out for.
+    int Dpi() const { return dpi_; }
     HWND Control(int id) const { return GetDlgItem(frame_, id); }
     void Show(int showCommand);
 
@@ -61,13 +65,17 @@ class MainWindow {
     static LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT OnFrameMessage(UINT message, WPARAM w, LPARAM l);
     void CreateControls();
+    void ApplyDpi(int dpi);
+    SIZE FrameSize() const;
     void OnCommand(int id, int code);
 
     HINSTANCE instance_;
     FormEvents& events_;
     HWND frame_ = nullptr;
+    int dpi_ = 96;
     HFONT font_ = nullptr;
     HFONT readoutFont_ = nullptr;
+    std::vector<HFONT> fonts_;  // every font made, deleted with the window
     const std::uint32_t* pixels_ = nullptr;
     int radioIndex_[8] = {-2, -2, -2, -2,
                           -2, -2, -2, -2};  // by group id / 100; -2 before the first

@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "app/application.h"
 #include "app_fixture.h"
 #include "fake_toolkit.h"
 
@@ -48,6 +49,24 @@ TEST(Dispatch, ExceptionFromAHandlerIsShownAndDispatchGoesOn) {
     EXPECT_EQ(toolkit.boxes[0].text, "bad frame.");
     EXPECT_EQ(toolkit.boxes[0].caption, QStringLiteral("ラメロ制御プログラム"));
     EXPECT_EQ(toolkit.boxes[1].text, "index.");
+}
+
+// Start-up: an exception that escapes it is shown, and the program ends with code 1.
+TEST(Dispatch, ExceptionAtStartUpIsShownAndGivesExitCode1) {
+    FakeToolkit toolkit;
+    SetToolkit(&toolkit);
+    const int thrown = RunShowingExceptions([] { throw std::runtime_error("no board"); });
+    const int unknown = RunShowingExceptions([] { throw 42; });
+    const int ran = RunShowingExceptions([] {});
+    SetToolkit(nullptr);
+
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(unknown, 1);
+    EXPECT_EQ(ran, 0);
+    ASSERT_EQ(toolkit.boxes.size(), 2u);
+    EXPECT_EQ(toolkit.boxes[0].kind, ShownBox::Exception);
+    EXPECT_EQ(toolkit.boxes[0].text, "no board.");
+    EXPECT_EQ(toolkit.boxes[1].text, "");
 }
 
 }  // namespace
@@ -106,6 +125,9 @@ TEST(QtToolkitProgress, ShowsTheStepAndReportsCancel) {
     EXPECT_TRUE(dialog()->isVisible());
     EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("コンフィギュレーション"));
     EXPECT_EQ(dialog()->labelText(), QStringLiteral("XCFを消去しています"));
+    const QList<QPushButton*> buttons = dialog()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("キャンセル"));
     EXPECT_TRUE(toolkit.Progress(250));
     EXPECT_EQ(dialog()->value(), 250);
     dialog()->cancel();
@@ -128,6 +150,26 @@ QMessageBox* BoxSaying(const QString& text) {
         if (box != nullptr && box->isVisible() && box->text() == text) return box;
     }
     return nullptr;
+}
+
+// The yes/no box is labelled in the window's language, and each button gives its answer.
+TEST(QtToolkitBoxes, YesNoBoxInJapanese) {
+    QtToolkit toolkit;
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        QStringList labels;
+        QTimer::singleShot(1, [&] {
+            QMessageBox* box = BoxSaying("configure?");
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons()) labels << button->text();
+            QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No),
+                              Qt::LeftButton);
+            if (box->isVisible()) box->done(0);
+        });
+        EXPECT_EQ(toolkit.AskYesNo(nullptr, "configure?", "c"), yes);
+        labels.sort();
+        EXPECT_EQ(labels, QStringList({QStringLiteral("いいえ"), QStringLiteral("はい")}));
+    }
 }
 
 // A box that comes up over another takes the user's input; the one below waits.

@@ -64,7 +64,7 @@ TEST_F(ProgressTest, ShowsTheStepAndHoldsOffTheMainWindowUntilItEnds) {
     const HWND bar = ChildOfClass(dialog, PROGRESS_CLASSW);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 1000);
-    EXPECT_EQ(TextOf(ChildOfClass(dialog, L"Button")), L"Cancel");
+    EXPECT_EQ(TextOf(ChildOfClass(dialog, L"Button")), L"キャンセル");
     EXPECT_FALSE(IsWindowEnabled(frame));
 
     EXPECT_TRUE(window.Progress(400));

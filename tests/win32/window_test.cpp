@@ -118,6 +118,18 @@ std::wstring PanelText(const Program& program, HWND bar, int panel) {
     return PanelText(program.Id(), bar, panel);
 }
 
+// Sends a message whose answer the control writes through its pointer: a buffer in the
+// program's own memory. The message's result.
+LRESULT SendWithBufferInProgram(const Program& program, HWND control, UINT message) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION, FALSE, program.Id());
+    if (process == nullptr) return -1;
+    void* remote = VirtualAllocEx(process, nullptr, 64, MEM_COMMIT, PAGE_READWRITE);
+    const LRESULT result = SendMessageW(control, message, 0, reinterpret_cast<LPARAM>(remote));
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
 TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
     Program program(L"--simulate");
     ASSERT_TRUE(program.Started());
@@ -174,6 +186,10 @@ TEST(WindowTest, TheLayoutAsDesignedWithTheTabOrderAndTheStartUpTexts) {
         EXPECT_EQ(TextOf(at), next);
     }
 
+    // The common controls of version 6, as the program's manifest asks: only their buttons
+    // tell their ideal size.
+    EXPECT_EQ(SendWithBufferInProgram(program, start, BCM_GETIDEALSIZE), TRUE);
+
     HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(SendMessageW(bar, SB_GETPARTS, 0, 0), 4);
@@ -204,10 +220,12 @@ TEST(WindowTest, ARunOnTheSineSourceCountsFramesUntilStopAndTheWindowCloses) {
     HWND bar = FindChild(frame, L"msctls_statusbar32", L"");
 
     // A test waveform as the source: the rate and window groups go grey.
+    // The program greys one item after the other: the test waits for the last.
     PostMessageW(FindChild(frame, L"Button", L"正弦波"), BM_CLICK, 0, 0);
-    for (int i = 0; i < 100 && IsWindowEnabled(FindChild(frame, L"Button", L"1kHz")); ++i)
+    const wchar_t* const greyed[] = {L"1kHz", L"100kHz", L"方形窓", L"ガウス窓"};
+    for (int i = 0; i < 100 && IsWindowEnabled(FindChild(frame, L"Button", greyed[3])); ++i)
         Sleep(100);
-    for (const wchar_t* item : {L"1kHz", L"100kHz", L"方形窓", L"ガウス窓"})
+    for (const wchar_t* item : greyed)
         EXPECT_FALSE(IsWindowEnabled(FindChild(frame, L"Button", item))) << item;
     EXPECT_TRUE(IsWindowEnabled(FindChild(frame, L"Button", L"0x378")));
 
