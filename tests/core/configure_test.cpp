@@ -180,7 +180,7 @@ TEST_F(ConfigureTest, CancelLeavesTheFpgaBlankAndTheDetectionShowsIt) {
     EXPECT_EQ(std::vector<std::string>(dialogs.end() - 4, dialogs.end()),
               (std::vector<std::string>{
                   loadStep, "progress end",
-                  "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelled), blankBox}));
+                  "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank), blankBox}));
     EXPECT_EQ(core->PanelText(0), S(Text::NotConfigured));
 }
 
@@ -233,7 +233,7 @@ TEST_F(ConfigureTest, CloseDuringTheProgressCancelsAndClosesAfterwards) {
     EXPECT_EQ(window.log.back(), "close");
     EXPECT_EQ(window.Logged("close").size(), 1u);
     EXPECT_EQ(
-        window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelled)).size(),
+        window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank)).size(),
         1u);
 }
 
