@@ -28,7 +28,7 @@ class FakeChain final : public Cable {
     // After CONFIG the old DONE shows for this many instruction captures before it falls,
     // and the load from the flash then takes loadCaptures more.
     int doneLagCaptures = 0;
-    int loadCaptures = 1;
+    int loadCaptures = 3;
 
     // What reached the devices: one entry per operation, e.g. "ir 0b ff", "dr 64",
     // "idle 2000", "reset", "program 32".
