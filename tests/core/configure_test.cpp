@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "board/board.h"
 #include "dsp/testframe.h"
@@ -235,6 +236,20 @@ TEST_F(ConfigureTest, CloseDuringTheProgressCancelsAndClosesAfterwards) {
     EXPECT_EQ(
         window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank)).size(),
         1u);
+}
+
+// Whatever ends the work, the progress dialog (which disables the main window) ends too.
+TEST_F(ConfigureTest, AnExceptionDuringTheWorkStillEndsTheProgress) {
+    AttachSteppedBoard("blank");
+    window.openFileName = GoodFile();
+    window.answers = {false};
+    window.onProgress = [&](int value) {
+        if (value >= 200) throw std::runtime_error("out of memory");
+    };
+    EXPECT_THROW(core->MenuChosen(Command::ConfigureBoard), std::runtime_error);
+    window.onProgress = {};
+    EXPECT_EQ(Dialogs().back(), "progress end");
+    EXPECT_TRUE(core->GroupEnabled(Group::Port));
 }
 
 // The progress dialog dispatches messages: a Start among them waits for the end.
