@@ -28,7 +28,7 @@
 // - START then DESYNC arms the start-up sequencer. It runs on the clock that COR
 //   selects (StartupClk): JtagClk: rising edges of TCK in Run-Test/Idle with JSTART
 //   loaded; Cclk: the configuration clock, which runs only while the FPGA loads itself
-//   from the flash (LoadFromFlash); UserClk: never here. DONE rises at DONE_cycle and
+//   from the flash; UserClk: never here. DONE rises at DONE_cycle and
 //   the design starts at GWE_cycle, with all its memories cleared.
 // - JSHUTDOWN stops the design (DONE low); a new bitstream may follow.
 // - CFG_OUT reads zeros.
