@@ -61,8 +61,7 @@ bool Work::Wait(std::int64_t ns, ConfigStep step, double fraction, int minClocks
         if (!DeliverCaptures()) return false;
         clocks += round;
         Report(step, fraction);
-    } while (clocks < minClocks ||
-             (clocks < clockBound && (timed || Now() - start < ns)));
+    } while (clocks < minClocks || (clocks < clockBound && (timed || Now() - start < ns)));
     return true;
 }
 
@@ -87,8 +86,7 @@ bool WaitForFpga(const Chain& chain, int bit, int level, std::int64_t boundNs, C
 ConfigResult WaitForReload(const Chain& chain, std::int64_t boundNs, Work& work) {
     // Until DONE falls, a DONE high is still the old design's.
     std::uint8_t capture[6];
-    if (!WaitForFpga(chain, FpgaCaptureDone, 0, ProgPulseBoundNs, ConfigStep::Start, work,
-                     capture))
+    if (!WaitForFpga(chain, FpgaCaptureDone, 0, ProgPulseBoundNs, ConfigStep::Start, work, capture))
         return ConfigResult::CableFailed;
     if (capture[FpgaCaptureDone] == 1) return ConfigResult::NotCleared;
     if (!WaitForFpga(chain, FpgaCaptureDone, 1, boundNs, ConfigStep::Start, work, capture))

@@ -50,8 +50,7 @@ ConfigResult WaitForReload(const Chain& chain, std::int64_t boundNs, Work& work)
 // ISC_DISABLE and, when the flash is used next (wait), the time it needs before that.
 // False when the cable failed.
 void EnableXcf(const Chain& chain);
-bool DisableXcf(const Chain& chain, Work& work, ConfigStep step, double fraction,
-                bool wait = true);
+bool DisableXcf(const Chain& chain, Work& work, ConfigStep step, double fraction, bool wait = true);
 // In programming mode: whether the flash's first block holds a bitstream's sync word,
 // so that the FPGA loads from it after PROG. False when the cable failed.
 bool XcfHoldsDesign(const Chain& chain, Work& work, ConfigStep step, bool& holds);

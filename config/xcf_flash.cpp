@@ -135,8 +135,8 @@ ConfigResult Program(const Chain& chain, const std::vector<std::uint8_t>& data, 
 }
 
 // Reads a block back in programming mode: its address, ISC_READ and the read time.
-bool ReadBlock(const Chain& chain, std::size_t block, Work& work, ConfigStep step,
-               double fraction, std::uint8_t* read) {
+bool ReadBlock(const Chain& chain, std::size_t block, Work& work, ConfigStep step, double fraction,
+               std::uint8_t* read) {
     static const std::vector<std::uint8_t> ones(XcfBlockBits, 1);
     Address(chain, static_cast<std::uint32_t>(block) * XcfBlockAddressStep);
     Instruct(chain, FpgaBypass, XcfRead);

@@ -98,8 +98,7 @@ void Configuration::Step(bool settle) {
     }
     const std::size_t bits = flash->size() * 8;
     const std::size_t due =
-        settle ? bits
-               : std::min(bits, static_cast<std::size_t>((now - feedStart_) / kCclkNs));
+        settle ? bits : std::min(bits, static_cast<std::size_t>((now - feedStart_) / kCclkNs));
     for (; fed_ < due && feeding_; ++fed_) {
         ConfigBit((((*flash)[fed_ / 8] >> (7 - fed_ % 8)) & 1) != 0, Source::Flash);
         // CCLK runs on through the start-up sequence of what the flash brought; DONE high

@@ -134,10 +134,10 @@ class Configuration final : public TapExtension {
 
     // Packet processor.
     bool synced_ = false;
-    Source owner_ = Source::None;          // the stream that reached the sync word
-    Source armedBy_ = Source::None;        // the stream that armed the start-up
-    std::uint32_t window_ = 0;             // the owner's last 32 bits, for the words
-    std::uint32_t jtagWindow_ = 0;         // each stream's last 32 bits, for the sync word
+    Source owner_ = Source::None;    // the stream that reached the sync word
+    Source armedBy_ = Source::None;  // the stream that armed the start-up
+    std::uint32_t window_ = 0;       // the owner's last 32 bits, for the words
+    std::uint32_t jtagWindow_ = 0;   // each stream's last 32 bits, for the sync word
     std::uint32_t flashWindow_ = 0;
     int bitsInWord_ = 0;
     std::uint32_t reg_ = 0;        // register of the packet in progress

@@ -118,13 +118,13 @@ class XcfFlash final : public TapExtension {
     bool enabled_ = false;
     bool changed_ = false;
     bool protected_ = false;
-    bool firstProgram_ = true;     // the next program is the first after an erase
-    bool eraseSector_ = false;     // the erase under way has the sector's address bit
+    bool firstProgram_ = true;  // the next program is the first after an erase
+    bool eraseSector_ = false;  // the erase under way has the sector's address bit
     Operation operation_ = Operation::None;
-    std::int64_t started_ = 0;     // when the operation's instruction was loaded
-    std::int64_t busyUntil_ = 0;   // ISCTESTSTATUS reports ready from then on
-    std::int64_t readFrom_ = 0;    // ISC_READ's row is there from then on
-    std::int64_t readyFrom_ = 0;   // after ISC_DISABLE
+    std::int64_t started_ = 0;    // when the operation's instruction was loaded
+    std::int64_t busyUntil_ = 0;  // ISCTESTSTATUS reports ready from then on
+    std::int64_t readFrom_ = 0;   // ISC_READ's row is there from then on
+    std::int64_t readyFrom_ = 0;  // after ISC_DISABLE
     std::uint32_t address_ = 0;
     std::vector<std::uint8_t> data_;  // the data register of ISC_DATA_SHIFT, bit k at [k]
     std::vector<std::uint8_t> reg_;

@@ -35,7 +35,7 @@ class FakeChain final : public Cable {
     std::vector<std::string> log;
     std::vector<std::uint8_t> cfgIn;  // every bit the FPGA's CFG_IN register was shifted
     std::map<std::uint32_t, std::vector<std::uint8_t>> flash;  // block address -> bits
-    int fpgaLoadsFromFlash = 0;  // loads from the flash completed
+    int fpgaLoadsFromFlash = 0;                                // loads from the flash completed
 
     void Reset() override {
         log.push_back("reset");

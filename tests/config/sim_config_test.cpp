@@ -188,8 +188,9 @@ TEST_F(SimConfigTest, ACancelWhileWritingTheFlashSaysWhatTheFlashHolds) {
     for (const auto& c : cases) {
         sim::PortBoard& board = Attach("blank");
         const BitFile file = Generated("fft_top", testbit::StartupClock::Cclk);
-        const ConfigOutcome outcome = ConfigureBoard(
-            file, ConfigTarget::Flash, [&](ConfigStep s, double f) { return !(s == c.step && f > 0.5); });
+        const ConfigOutcome outcome =
+            ConfigureBoard(file, ConfigTarget::Flash,
+                           [&](ConfigStep s, double f) { return !(s == c.step && f > 0.5); });
         EXPECT_EQ(outcome.result, ConfigResult::Cancelled);
         EXPECT_EQ(outcome.cancel, c.cancel);
         EXPECT_EQ(Detect(), Detected::Blank) << "the FPGA keeps what it ran";

@@ -178,10 +178,11 @@ TEST_F(ConfigureTest, CancelLeavesTheFpgaBlankAndTheDetectionShowsIt) {
     core->MenuChosen(Command::ConfigureBoard);
     const std::vector<std::string> dialogs = Dialogs();
     ASSERT_GE(dialogs.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(dialogs.end() - 4, dialogs.end()),
-              (std::vector<std::string>{
-                  loadStep, "progress end",
-                  "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank), blankBox}));
+    EXPECT_EQ(
+        std::vector<std::string>(dialogs.end() - 4, dialogs.end()),
+        (std::vector<std::string>{
+            loadStep, "progress end",
+            "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank), blankBox}));
     EXPECT_EQ(core->PanelText(0), S(Text::NotConfigured));
 }
 
@@ -233,9 +234,9 @@ TEST_F(ConfigureTest, CloseDuringTheProgressCancelsAndClosesAfterwards) {
     EXPECT_FALSE(granted);
     EXPECT_EQ(window.log.back(), "close");
     EXPECT_EQ(window.Logged("close").size(), 1u);
-    EXPECT_EQ(
-        window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank)).size(),
-        1u);
+    EXPECT_EQ(window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank))
+                  .size(),
+              1u);
 }
 
 // Whatever ends the work, the progress dialog (which disables the main window) ends too.
