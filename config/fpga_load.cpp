@@ -51,7 +51,7 @@ ConfigOutcome Cancel(const Chain& chain, Work& work) {
     if (const ConfigResult cleared = Clear(chain, work); cleared != ConfigResult::Done)
         return {cleared};
     if (!holds) return {ConfigResult::Cancelled, -1, CancelState::FpgaBlank};
-    const ConfigResult reloaded = WaitForReload(chain, FlashLoadBoundNs(), work);
+    const ConfigResult reloaded = WaitForReload(chain, FlashLoadBoundNs, work);
     if (reloaded == ConfigResult::CableFailed) return {reloaded};
     return {ConfigResult::Cancelled, -1,
             reloaded == ConfigResult::Done ? CancelState::FpgaFromFlash : CancelState::FpgaBlank};

@@ -54,6 +54,7 @@ bool DisableXcf(const Chain& chain, Work& work, ConfigStep step, double fraction
 // In programming mode: whether the flash's first block holds a bitstream's sync word,
 // so that the FPGA loads from it after PROG. False when the cable failed.
 bool XcfHoldsDesign(const Chain& chain, Work& work, ConfigStep step, bool& holds);
-// The longest a load from the flash takes.
-std::int64_t FlashLoadBoundNs();
+// The FPGA loads 1 Mbit from the flash at its configuration clock (at least 3 MHz at
+// the default rate): well under this.
+inline constexpr std::int64_t FlashLoadBoundNs = 3'000'000'000;
 }  // namespace config

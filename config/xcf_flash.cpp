@@ -40,9 +40,6 @@ constexpr std::int64_t ProgramPollNs = 500'000;
 constexpr std::int64_t DisableWaitNs = 110'000'000;
 // ISC_READ needs 50 us before its data scan captures the block.
 constexpr std::int64_t ReadWaitNs = 50'000;
-// The FPGA loads 1 Mbit from the flash at its configuration clock (at least 3 MHz at
-// the default rate): well under a second.
-constexpr std::int64_t LoadBoundNs = 3'000'000'000;
 // The word every bitstream synchronises on.
 constexpr std::uint32_t SyncWord = 0xAA995566;
 
@@ -197,10 +194,6 @@ bool XcfHoldsDesign(const Chain& chain, Work& work, ConfigStep step, bool& holds
     return true;
 }
 
-std::int64_t FlashLoadBoundNs() {
-    return LoadBoundNs;
-}
-
 ConfigOutcome WriteFlash(const Chain& chain, const BitFile& file, Work& work) {
     const std::vector<std::uint8_t>& data = file.data;
     const std::size_t blocks = (data.size() + XcfBlockBytes - 1) / XcfBlockBytes;
@@ -230,7 +223,7 @@ ConfigOutcome WriteFlash(const Chain& chain, const BitFile& file, Work& work) {
     TapIdleClocks(1);
     Instruct(chain, FpgaBypass, XcfBypass);
     TapIdleClocks(1);
-    const ConfigResult loaded = WaitForReload(chain, LoadBoundNs, work);
+    const ConfigResult loaded = WaitForReload(chain, FlashLoadBoundNs, work);
     if (loaded == ConfigResult::Done) work.Report(ConfigStep::Start, 1);
     return {loaded};
 }
