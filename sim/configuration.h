@@ -61,8 +61,9 @@ inline constexpr std::uint32_t kJshutdownOpcode = 0x0D;
 // Capture-IR bits the configuration logic drives.
 inline constexpr std::uint32_t kIrDoneBit = 0x20;
 inline constexpr std::uint32_t kIrInitBit = 0x10;
-// The XC3S200's clearing after PROG_B (its program latency, T_PL): INIT_B low this long.
-inline constexpr std::int64_t kClearNs = 2'000'000;
+// The XC3S200's clearing after PROG_B: INIT_B low this long. The data sheet's program
+// latency T_PL allows up to 2 ms; 1 ms is what OpenOCD's loader waits after JPROGRAM.
+inline constexpr std::int64_t kClearNs = 1'000'000;
 // CCLK in master serial mode at the default rate (6 MHz).
 inline constexpr std::int64_t kCclkNs = 166;
 

@@ -86,9 +86,14 @@ class PortBoard final : public Board, public BoardTime {
     // by the next access.
     void PowerCycle();
 
-    // BoardTime: the stepped clock's time, else the TCK cycles so far at kTckPeriodNs.
+    void PassTime(std::int64_t ns) override {
+        if (stepped_ != nullptr) return stepped_->Advance(ns);
+        passedNs_ += ns;
+    }
+    // BoardTime: the stepped clock's time, else the TCK cycles so far at kTckPeriodNs and
+    // the time passed without clocks.
     std::int64_t Ns() const override {
-        return stepped_ != nullptr ? stepped_->NowNs() : tcks_ * kTckPeriodNs;
+        return stepped_ != nullptr ? stepped_->NowNs() : tcks_ * kTckPeriodNs + passedNs_;
     }
 
   private:
@@ -136,6 +141,7 @@ class PortBoard final : public Board, public BoardTime {
     bool present_;
     std::uint8_t tdoMask_;
     std::int64_t tcks_ = 0;
+    std::int64_t passedNs_ = 0;
     std::uint8_t data_ = kDataAtPowerUp;
     std::uint8_t status_ = kStatusOtherLines | kTdoBit;
     bool bulkWanted_;                     // the model has the bulk register
