@@ -106,10 +106,7 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
         reached = progress.Reached();
     }
     if (outcome.result == ConfigResult::Cancelled) {
-        std::fprintf(io.err, "lamero-capture: %s: %s\n", English(Text::ConfigCancelled),
-                     options.flash
-                         ? "the flash holds no complete design; the FPGA keeps what it ran"
-                         : "the FPGA is left blank");
+        std::fprintf(io.err, "lamero-capture: %s\n", English(*TextFor(outcome, target)));
         return Configured::Stopped;
     }
     // A stop that cut a network wait short leaves the work wherever it was.

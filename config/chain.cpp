@@ -67,6 +67,14 @@ bool InstructAndCapture(const Chain& chain, int fpga, int xcf, std::uint8_t (&fp
     return true;
 }
 
+bool InstructAndCaptureXcf(const Chain& chain, int fpga, int xcf, std::uint8_t (&xcfCapture)[8]) {
+    std::uint8_t cap[14];
+    QueueInstruction(chain, fpga, xcf, cap);
+    if (!DeliverCaptures()) return false;
+    std::copy(cap + 6, cap + 14, xcfCapture);
+    return true;
+}
+
 void ShiftXcf(const std::uint8_t* bits, int count) {
     QueueXcf(bits, Discard, count);
 }

@@ -35,6 +35,8 @@ inline constexpr int XcfConfig = 0xEE;     // pulses the FPGA's PROG: it loads f
 inline constexpr int XcfRead = 0xEF;       // 4096-bit block read back
 inline constexpr int XcfIscDisable = 0xF0;
 inline constexpr int XcfBypass = 0xFF;
+// XCF02S instruction capture: bit 4 set while the flash is write-protected.
+inline constexpr int XcfCaptureWriteProtected = 4;
 
 // The XCF02S: 2 Mbit in blocks of 4096 bits, each at an address 32 above the last.
 inline constexpr int XcfBlockBits = 4096;
@@ -57,6 +59,8 @@ void Instruct(const Chain& chain, int fpga, int xcf);
 // The same, delivered, with the FPGA's 6-bit capture in fpgaCapture. False when the
 // cable failed.
 bool InstructAndCapture(const Chain& chain, int fpga, int xcf, std::uint8_t (&fpgaCapture)[6]);
+// The same, with the XCF's 8-bit capture in xcfCapture (the chain has the XCF).
+bool InstructAndCaptureXcf(const Chain& chain, int fpga, int xcf, std::uint8_t (&xcfCapture)[8]);
 
 // The longest data scan the flash makes: a 4096-bit block and the FPGA's bypass bit.
 inline constexpr int MaxXcfBits = 4096;

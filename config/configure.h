@@ -29,14 +29,17 @@ enum class ConfigStep {
 
 // Called often during the work (at least at every block or piece, and during every wait),
 // with the step under way and how far it has gone, 0 to 1. Returning false asks to
-// cancel; the work stops at the next point where the board's state is known:
-//   - loading the FPGA: the scan is ended and JPROGRAM clears the FPGA: it is blank;
+// cancel; the work stops at the next point where the board's state is known, and the
+// outcome's cancel field says what that state is:
+//   - loading the FPGA: the scan is ended and JPROGRAM clears the FPGA. With a design in
+//     the flash the FPGA then loads it, as at power-up (the work waits for its DONE);
+//     else it is blank;
 //   - writing the flash: an erase in progress runs to its end; programming stops after
 //     the block in progress; in-system programming is then disabled. The flash holds no
 //     complete design (erased or partly written), so the FPGA does not load it at the next
 //     power-up; the FPGA itself keeps what it ran, and is not told to load from the flash;
 //   - verifying: in-system programming is disabled; the flash holds the whole design,
-//     unverified, and the FPGA keeps what it ran.
+//     unverified, which the FPGA loads at the next power-up; the FPGA keeps what it ran.
 using ConfigProgress = std::function<bool(ConfigStep step, double fraction)>;
 
 enum class ConfigResult {
@@ -55,12 +58,22 @@ enum class ConfigResult {
     EraseFailed,        // the flash never reported its erase done
     ProgramFailed,      // the flash never reported a block programmed
     VerifyFailed,       // the flash read back differs from the file (at verifyByte)
-    Cancelled,          // the progress callback asked to stop (states above)
+    WriteProtected,     // the flash is write-protected: untouched
+    Cancelled,          // the progress callback asked to stop (what it left in cancel)
+};
+
+// What a cancel left on the board.
+enum class CancelState {
+    FpgaBlank,        // the FPGA load stopped: the FPGA is cleared and blank
+    FpgaFromFlash,    // the FPGA load stopped: cleared, the FPGA loaded the flash's design
+    FlashIncomplete,  // erase or programming stopped: no complete design in the flash
+    FlashUnverified,  // the verify stopped: the whole design is in the flash, unverified
 };
 
 struct ConfigOutcome {
     ConfigResult result = ConfigResult::Done;
     std::int64_t verifyByte = -1;  // VerifyFailed: the first byte of the bitstream that differs
+    CancelState cancel = CancelState::FpgaBlank;  // Cancelled: what the board holds
 };
 
 // Checks that the file suits the target (its part, its start-up clock, its size for the

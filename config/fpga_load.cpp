@@ -3,6 +3,11 @@
 // clear), CFG_IN takes the bitstream in Shift-DR, the first bit of each byte its most
 // significant, then JSTART and TCK clocks in Run-Test/Idle run the start-up sequence,
 // after which DONE shows in the instruction capture.
+//
+// With the flash on the chain, the board's mode pins select master serial: once INIT
+// rises the FPGA would clock the flash's design in while CFG_IN brings ours, and the two
+// mix. The flash is kept in programming mode (its outputs off) from before JPROGRAM until
+// the FPGA has started.
 #include <algorithm>
 #include <vector>
 
@@ -30,15 +35,29 @@ ConfigResult Clear(const Chain& chain, Work& work) {
     Instruct(chain, FpgaJprogram, XcfBypass);
     if (!TapIdleClocks(ClearClocks)) return ConfigResult::CableFailed;
     std::uint8_t capture[6];
-    if (!WaitForFpga(chain, false, ClearBoundNs, ConfigStep::Load, work, capture))
+    if (!WaitForFpga(chain, FpgaCaptureInit, 1, ClearBoundNs, ConfigStep::Load, work, capture))
         return ConfigResult::CableFailed;
     return capture[FpgaCaptureInit] == 1 ? ConfigResult::Done : ConfigResult::NotCleared;
 }
 
-}  // namespace
+// After the load stopped midway: the flash leaves programming mode and JPROGRAM clears
+// the FPGA, which then loads the flash's design if it holds one; the wait for it ends
+// before the caller's detection looks.
+ConfigOutcome Cancel(const Chain& chain, Work& work) {
+    bool holds = false;
+    if (chain.xcf && (!XcfHoldsDesign(chain, work, ConfigStep::Load, holds) ||
+                      !DisableXcf(chain, work, ConfigStep::Load, 1)))
+        return {ConfigResult::CableFailed};
+    if (const ConfigResult cleared = Clear(chain, work); cleared != ConfigResult::Done)
+        return {cleared};
+    if (!holds) return {ConfigResult::Cancelled, -1, CancelState::FpgaBlank};
+    const ConfigResult reloaded = WaitForReload(chain, FlashLoadBoundNs, work);
+    if (reloaded == ConfigResult::CableFailed) return {reloaded};
+    return {ConfigResult::Cancelled, -1,
+            reloaded == ConfigResult::Done ? CancelState::FpgaFromFlash : CancelState::FpgaBlank};
+}
 
-ConfigOutcome LoadFpga(const Chain& chain, const BitFile& file, Work& work) {
-    work.Report(ConfigStep::Load, 0);
+ConfigOutcome Load(const Chain& chain, const BitFile& file, Work& work) {
     if (const ConfigResult cleared = Clear(chain, work); cleared != ConfigResult::Done)
         return {cleared};
     Instruct(chain, FpgaCfgIn, XcfBypass);
@@ -50,7 +69,6 @@ ConfigOutcome LoadFpga(const Chain& chain, const BitFile& file, Work& work) {
     const std::vector<std::uint8_t>& data = file.data;
     std::vector<std::uint8_t> bits(PartBytes * 8 + 1);
     std::vector<std::uint8_t> captured(bits.size());
-    bool cancelled = false;
     for (std::size_t at = 0; at < data.size();) {
         const std::size_t bytes = std::min(PartBytes, data.size() - at);
         for (std::size_t i = 0; i < bytes * 8; ++i) bits[i] = (data[at + i / 8] >> (7 - i % 8)) & 1;
@@ -66,13 +84,8 @@ ConfigOutcome LoadFpga(const Chain& chain, const BitFile& file, Work& work) {
             // JPROGRAM clears.
             bits[0] = 0;
             ShiftDrPart(bits.data(), captured.data(), 1, false, true);
-            cancelled = true;
-            break;
+            return Cancel(chain, work);
         }
-    }
-    if (cancelled) {
-        const ConfigResult cleared = Clear(chain, work);
-        return {cleared == ConfigResult::Done ? ConfigResult::Cancelled : cleared};
     }
 
     Instruct(chain, FpgaJstart, XcfBypass);
@@ -87,6 +100,24 @@ ConfigOutcome LoadFpga(const Chain& chain, const BitFile& file, Work& work) {
     work.Report(ConfigStep::Start, 1);
     if (capture[FpgaCaptureDone] == 1) return {ConfigResult::Done};
     return {capture[FpgaCaptureInit] == 0 ? ConfigResult::CrcError : ConfigResult::NotDone};
+}
+
+}  // namespace
+
+ConfigOutcome LoadFpga(const Chain& chain, const BitFile& file, Work& work) {
+    work.Report(ConfigStep::Load, 0);
+    if (!chain.xcf) return Load(chain, file, work);
+    EnableXcf(chain);
+    const ConfigOutcome outcome = Load(chain, file, work);
+    // A cancel has left programming mode already; a cable failure leaves it to the next
+    // power-up.
+    if (outcome.result == ConfigResult::Cancelled || outcome.result == ConfigResult::CableFailed)
+        return outcome;
+    const ConfigStep step =
+        outcome.result == ConfigResult::Done ? ConfigStep::Start : ConfigStep::Load;
+    // Nothing reads the flash before the next PROG: no wait.
+    if (!DisableXcf(chain, work, step, 1, false)) return {ConfigResult::CableFailed};
+    return outcome;
 }
 
 }  // namespace config

@@ -35,9 +35,26 @@ namespace config {
 struct Chain;
 ConfigOutcome LoadFpga(const Chain& chain, const BitFile& file, Work& work);
 ConfigOutcome WriteFlash(const Chain& chain, const BitFile& file, Work& work);
-// After JPROGRAM (or the flash's CONFIG): polls the FPGA's instruction capture until
-// INIT, or DONE with want done, rises; the capture it ended on in capture. False when the
-// cable failed.
-bool WaitForFpga(const Chain& chain, bool done, std::int64_t boundNs, ConfigStep step, Work& work,
-                 std::uint8_t (&capture)[6]);
+
+// Polls the FPGA's instruction capture until its bit (FpgaCaptureInit or
+// FpgaCaptureDone) shows level, or boundNs have passed; the capture it ended on in
+// capture. False when the cable failed.
+bool WaitForFpga(const Chain& chain, int bit, int level, std::int64_t boundNs, ConfigStep step,
+                 Work& work, std::uint8_t (&capture)[6]);
+// After PROG was pulsed (JPROGRAM, the flash's CONFIG) on a board whose flash holds a
+// design: the old DONE falls first, then the load from the flash raises it. Done, or
+// how it failed.
+ConfigResult WaitForReload(const Chain& chain, std::int64_t boundNs, Work& work);
+
+// The flash's programming mode, whose outputs are off: ISC_ENABLE with the mode's data;
+// ISC_DISABLE and, when the flash is used next (wait), the time it needs before that.
+// False when the cable failed.
+void EnableXcf(const Chain& chain);
+bool DisableXcf(const Chain& chain, Work& work, ConfigStep step, double fraction, bool wait = true);
+// In programming mode: whether the flash's first block holds a bitstream's sync word,
+// so that the FPGA loads from it after PROG. False when the cable failed.
+bool XcfHoldsDesign(const Chain& chain, Work& work, ConfigStep step, bool& holds);
+// The FPGA loads 1 Mbit from the flash at its configuration clock (at least 3 MHz at
+// the default rate): well under this.
+inline constexpr std::int64_t FlashLoadBoundNs = 3'000'000'000;
 }  // namespace config

@@ -25,35 +25,27 @@ constexpr std::uint32_t EnableMode = 0x37;
 constexpr int StatusReady = 2;
 // Erase address: every sector of the array.
 constexpr std::uint32_t EraseAllSectors = 0x0001;
+// How long erase and program want their own instruction held with TCK in
+// Run-Test/Idle before the status may be polled: the erase 100 ms, the first block
+// (which also sets up the array) 14 ms, every further block 0.5 ms.
+constexpr std::int64_t EraseHoldNs = 100'000'000;
+constexpr std::int64_t FirstProgramHoldNs = 14'000'000;
+constexpr std::int64_t ProgramHoldNs = 500'000;
 // Bounds from the data sheet's erase and program times, with room.
 constexpr std::int64_t EraseBoundNs = 40'000'000'000;
 constexpr std::int64_t ErasePollNs = 100'000'000;
 constexpr std::int64_t ProgramBoundNs = 1'000'000'000;
+constexpr std::int64_t ProgramPollNs = 500'000;
 // After ISC_DISABLE the flash needs 110 ms before it may be used.
 constexpr std::int64_t DisableWaitNs = 110'000'000;
-// A block's read-back wants about 50 us between XSC_READ and the data scan.
-constexpr int ReadClocks = 100;
-// The FPGA loads 1 Mbit from the flash at its configuration clock (at least 3 MHz at
-// the default rate): well under a second.
-constexpr std::int64_t LoadBoundNs = 3'000'000'000;
+// ISC_READ needs 50 us before its data scan captures the block.
+constexpr std::int64_t ReadWaitNs = 50'000;
+// The word every bitstream synchronises on.
+constexpr std::uint32_t SyncWord = 0xAA995566;
 
 void ShiftValue(std::uint32_t value, int count) {
     const std::vector<std::uint8_t> bits = Bits(value, count);
     ShiftXcf(bits.data(), count);
-}
-
-void Enable(const Chain& chain) {
-    Instruct(chain, FpgaBypass, XcfIscEnable);
-    ShiftValue(EnableMode, 6);
-    TapIdleClocks(1);
-}
-
-bool Disable(const Chain& chain, Work& work, ConfigStep step, double fraction) {
-    Instruct(chain, FpgaBypass, XcfIscDisable);
-    if (!work.Wait(DisableWaitNs, step, fraction)) return false;
-    Instruct(chain, FpgaBypass, XcfBypass);
-    TapIdleClocks(1);
-    return DeliverCaptures();
 }
 
 void Address(const Chain& chain, std::uint32_t address) {
@@ -64,25 +56,24 @@ void Address(const Chain& chain, std::uint32_t address) {
 
 enum class Polled { Ready, NotReady, CableFailed };
 
-// ISCTESTSTATUS after each wait of pollNs, until ready or boundNs have passed. While it
-// waits the step's fraction moves from `from` towards `to`.
+// ISCTESTSTATUS until ready, with waits of pollNs between the reads, until boundNs have
+// passed. While it waits the step's fraction moves from `from` towards `to`.
 Polled PollReady(const Chain& chain, Work& work, std::int64_t pollNs, std::int64_t boundNs,
                  ConfigStep step, double from, double to) {
     const std::int64_t start = Now();
-    std::int64_t waited = 0;
     for (int polls = 0;; ++polls) {
         Instruct(chain, FpgaBypass, XcfTestStatus);
-        const double fraction =
-            from +
-            (to - from) * std::min(1.0, static_cast<double>(waited) / static_cast<double>(boundNs));
-        if (!work.Wait(pollNs, step, fraction, 1)) return Polled::CableFailed;
         std::uint8_t zeros[8] = {};
         std::uint8_t status[8];
         if (!ShiftXcfAndCapture(zeros, status, 8)) return Polled::CableFailed;
         if (status[StatusReady] == 1) return Polled::Ready;
-        waited = Now() - start;
+        const std::int64_t waited = Now() - start;
         // A clock that stands still: as many polls as the bound holds.
         if (waited >= boundNs || polls >= boundNs / pollNs) return Polled::NotReady;
+        const double fraction =
+            from +
+            (to - from) * std::min(1.0, static_cast<double>(waited) / static_cast<double>(boundNs));
+        if (!work.Wait(pollNs, step, fraction)) return Polled::CableFailed;
     }
 }
 
@@ -97,13 +88,16 @@ void BlockBits(const std::vector<std::uint8_t>& data, std::size_t block, std::ui
 
 ConfigResult Erase(const Chain& chain, Work& work) {
     work.Report(ConfigStep::Erase, 0);
-    Enable(chain);
+    EnableXcf(chain);
     Address(chain, EraseAllSectors);
+    // The erase runs while its instruction stays loaded; the status is read only after.
     Instruct(chain, FpgaBypass, XcfIscErase);
+    if (!work.Wait(EraseHoldNs, ConfigStep::Erase, 0)) return ConfigResult::CableFailed;
+    const double held = static_cast<double>(EraseHoldNs) / static_cast<double>(EraseBoundNs);
     const Polled erased =
-        PollReady(chain, work, ErasePollNs, EraseBoundNs, ConfigStep::Erase, 0, 1);
+        PollReady(chain, work, ErasePollNs, EraseBoundNs, ConfigStep::Erase, held, 1);
     if (erased == Polled::CableFailed) return ConfigResult::CableFailed;
-    if (!Disable(chain, work, ConfigStep::Erase, 1)) return ConfigResult::CableFailed;
+    if (!DisableXcf(chain, work, ConfigStep::Erase, 1)) return ConfigResult::CableFailed;
     if (erased == Polled::NotReady) return ConfigResult::EraseFailed;
     work.Report(ConfigStep::Erase, 1);
     return ConfigResult::Done;
@@ -111,20 +105,21 @@ ConfigResult Erase(const Chain& chain, Work& work) {
 
 ConfigResult Program(const Chain& chain, const std::vector<std::uint8_t>& data, std::size_t blocks,
                      Work& work) {
-    Enable(chain);
+    EnableXcf(chain);
     std::vector<std::uint8_t> bits(XcfBlockBits);
     for (std::size_t block = 0; block < blocks; ++block) {
+        const double fraction = static_cast<double>(block) / static_cast<double>(blocks);
         BlockBits(data, block, bits.data());
         Instruct(chain, FpgaBypass, XcfDataShift);
         ShiftXcf(bits.data(), XcfBlockBits);
         TapIdleClocks(1);
         Address(chain, static_cast<std::uint32_t>(block) * XcfBlockAddressStep);
         Instruct(chain, FpgaBypass, XcfIscProgram);
-        // The first block also sets up the array: it takes longer.
-        const Polled done =
-            PollReady(chain, work, block == 0 ? 14'000'000 : 500'000, ProgramBoundNs,
-                      ConfigStep::Program, static_cast<double>(block) / static_cast<double>(blocks),
-                      static_cast<double>(block) / static_cast<double>(blocks));
+        if (!work.Wait(block == 0 ? FirstProgramHoldNs : ProgramHoldNs, ConfigStep::Program,
+                       fraction))
+            return ConfigResult::CableFailed;
+        const Polled done = PollReady(chain, work, ProgramPollNs, ProgramBoundNs,
+                                      ConfigStep::Program, fraction, fraction);
         if (done == Polled::CableFailed) return ConfigResult::CableFailed;
         if (done == Polled::NotReady) return ConfigResult::ProgramFailed;
         work.Report(ConfigStep::Program,
@@ -136,16 +131,23 @@ ConfigResult Program(const Chain& chain, const std::vector<std::uint8_t>& data, 
     return DeliverCaptures() ? ConfigResult::Done : ConfigResult::CableFailed;
 }
 
+// Reads a block back in programming mode: its address, ISC_READ and the read time.
+bool ReadBlock(const Chain& chain, std::size_t block, Work& work, ConfigStep step, double fraction,
+               std::uint8_t* read) {
+    static const std::vector<std::uint8_t> ones(XcfBlockBits, 1);
+    Address(chain, static_cast<std::uint32_t>(block) * XcfBlockAddressStep);
+    Instruct(chain, FpgaBypass, XcfRead);
+    return work.Wait(ReadWaitNs, step, fraction) &&
+           ShiftXcfAndCapture(ones.data(), read, XcfBlockBits);
+}
+
 ConfigOutcome Verify(const Chain& chain, const std::vector<std::uint8_t>& data, std::size_t blocks,
                      Work& work) {
     std::vector<std::uint8_t> expected(XcfBlockBits);
     std::vector<std::uint8_t> read(XcfBlockBits);
-    const std::vector<std::uint8_t> ones(XcfBlockBits, 1);
     for (std::size_t block = 0; block < blocks; ++block) {
-        Address(chain, static_cast<std::uint32_t>(block) * XcfBlockAddressStep);
-        Instruct(chain, FpgaBypass, XcfRead);
-        TapIdleClocks(ReadClocks);
-        if (!ShiftXcfAndCapture(ones.data(), read.data(), XcfBlockBits))
+        const double fraction = static_cast<double>(block) / static_cast<double>(blocks);
+        if (!ReadBlock(chain, block, work, ConfigStep::Verify, fraction, read.data()))
             return {ConfigResult::CableFailed};
         BlockBits(data, block, expected.data());
         const auto differs = std::mismatch(expected.begin(), expected.end(), read.begin());
@@ -156,26 +158,63 @@ ConfigOutcome Verify(const Chain& chain, const std::vector<std::uint8_t>& data, 
         }
         work.Report(ConfigStep::Verify,
                     static_cast<double>(block + 1) / static_cast<double>(blocks));
-        if (work.CancelAsked() && block + 1 < blocks) return {ConfigResult::Cancelled};
+        if (work.CancelAsked() && block + 1 < blocks)
+            return {ConfigResult::Cancelled, -1, CancelState::FlashUnverified};
     }
     return {ConfigResult::Done};
 }
 
 }  // namespace
 
+void EnableXcf(const Chain& chain) {
+    Instruct(chain, FpgaBypass, XcfIscEnable);
+    ShiftValue(EnableMode, 6);
+    TapIdleClocks(1);
+}
+
+bool DisableXcf(const Chain& chain, Work& work, ConfigStep step, double fraction, bool wait) {
+    Instruct(chain, FpgaBypass, XcfIscDisable);
+    if (wait && !work.Wait(DisableWaitNs, step, fraction)) return false;
+    Instruct(chain, FpgaBypass, XcfBypass);
+    TapIdleClocks(1);
+    return DeliverCaptures();
+}
+
+bool XcfHoldsDesign(const Chain& chain, Work& work, ConfigStep step, bool& holds) {
+    std::vector<std::uint8_t> read(XcfBlockBits);
+    if (!ReadBlock(chain, 0, work, step, 1, read.data())) return false;
+    // The first bit the FPGA receives is bit 0; the sync word goes most significant bit
+    // first.
+    std::uint32_t window = 0;
+    holds = false;
+    for (const std::uint8_t bit : read) {
+        window = (window << 1) | bit;
+        if (window == SyncWord) holds = true;
+    }
+    return true;
+}
+
 ConfigOutcome WriteFlash(const Chain& chain, const BitFile& file, Work& work) {
     const std::vector<std::uint8_t>& data = file.data;
     const std::size_t blocks = (data.size() + XcfBlockBytes - 1) / XcfBlockBytes;
 
+    // A protected flash would only time out in its erase.
+    std::uint8_t capture[8];
+    if (!InstructAndCaptureXcf(chain, FpgaBypass, XcfBypass, capture))
+        return {ConfigResult::CableFailed};
+    if (capture[XcfCaptureWriteProtected] == 1) return {ConfigResult::WriteProtected};
+
     // An erase cannot be stopped once begun: a cancel during it takes effect after.
     if (const ConfigResult erased = Erase(chain, work); erased != ConfigResult::Done)
         return {erased};
-    if (work.CancelAsked()) return {ConfigResult::Cancelled};
+    if (work.CancelAsked()) return {ConfigResult::Cancelled, -1, CancelState::FlashIncomplete};
 
-    ConfigOutcome outcome{Program(chain, data, blocks, work)};
+    ConfigOutcome outcome{Program(chain, data, blocks, work), -1, CancelState::FlashIncomplete};
+    const ConfigStep step =
+        outcome.result == ConfigResult::Done ? ConfigStep::Verify : ConfigStep::Program;
     if (outcome.result == ConfigResult::Done) outcome = Verify(chain, data, blocks, work);
     if (outcome.result == ConfigResult::CableFailed) return outcome;
-    if (!Disable(chain, work, ConfigStep::Verify, 1)) return {ConfigResult::CableFailed};
+    if (!DisableXcf(chain, work, step, 1)) return {ConfigResult::CableFailed};
     if (outcome.result != ConfigResult::Done) return outcome;
 
     // CONFIG pulses the FPGA's PROG: it clears and loads the design from the flash.
@@ -184,12 +223,9 @@ ConfigOutcome WriteFlash(const Chain& chain, const BitFile& file, Work& work) {
     TapIdleClocks(1);
     Instruct(chain, FpgaBypass, XcfBypass);
     TapIdleClocks(1);
-    std::uint8_t capture[6];
-    if (!WaitForFpga(chain, true, LoadBoundNs, ConfigStep::Start, work, capture))
-        return {ConfigResult::CableFailed};
-    work.Report(ConfigStep::Start, 1);
-    if (capture[FpgaCaptureDone] == 1) return {ConfigResult::Done};
-    return {capture[FpgaCaptureInit] == 0 ? ConfigResult::CrcError : ConfigResult::NotDone};
+    const ConfigResult loaded = WaitForReload(chain, FlashLoadBoundNs, work);
+    if (loaded == ConfigResult::Done) work.Report(ConfigStep::Start, 1);
+    return {loaded};
 }
 
 }  // namespace config

@@ -84,8 +84,10 @@ void WindowCore::ConfigureFromFile() {
         return;
     }
     SetPanel(2, Say(Text::PortOpened));
+    struct ClosePort {
+        ~ClosePort() { ClosePortDriver(); }
+    } closePort;
     ConfigureOpenBoard(file, name, target);
-    ClosePortDriver();
 }
 
 void WindowCore::ConfigureOnXvcCable(const BitFile& file, const std::string& name,
@@ -111,15 +113,25 @@ void WindowCore::ConfigureOnXvcCable(const BitFile& file, const std::string& nam
 
 void WindowCore::ConfigureOpenBoard(const BitFile& file, const std::string& name,
                                     ConfigTarget target) {
-    bool shown = false;
-    ConfigStep shownStep = ConfigStep::Load;
+    // The dialog up disables the main window: it ends however the work ends, an
+    // exception included.
+    struct Dialog {
+        Window& window;
+        bool shown = false;
+        ConfigStep step = ConfigStep::Load;
+        void End() {
+            if (shown) window.EndProgress();
+            shown = false;
+        }
+        ~Dialog() { End(); }
+    } dialog{window_};
     const auto progress = [&](ConfigStep step, double fraction) {
         // The dialog's text names the step: each step gets a dialog of its own.
-        if (!shown || step != shownStep) {
-            if (shown) window_.EndProgress();
+        if (!dialog.shown || step != dialog.step) {
+            dialog.End();
             window_.BeginProgress(Say(Text::ConfigCaption), Say(TextFor(step)), ProgressMaximum);
-            shown = true;
-            shownStep = step;
+            dialog.shown = true;
+            dialog.step = step;
         }
         const int value =
             std::clamp(static_cast<int>(fraction * ProgressMaximum), 0, ProgressMaximum);
@@ -127,7 +139,7 @@ void WindowCore::ConfigureOpenBoard(const BitFile& file, const std::string& name
         return window_.Progress(value) && !ClosePending;
     };
     const ConfigOutcome outcome = ConfigureBoard(file, target, progress);
-    if (shown) window_.EndProgress();
+    dialog.End();
 
     // Even an untouched FPGA may have been reloaded by the time of the next Start.
     BoardMayHaveLostItsImage();

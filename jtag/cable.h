@@ -39,6 +39,9 @@ class Cable {
         (void)bits, (void)captured, (void)count, (void)enter, (void)leave;
         return false;
     }
+    // The TCK period the cable keeps, in ns, so that clocks measure time; 0 when it keeps
+    // none (the printer port clocks as fast as the port goes).
+    virtual std::int64_t TckPeriodNs() const { return 0; }
 };
 
 // A stop request (Ctrl-C) that a network cable honours while it waits for its peer: the

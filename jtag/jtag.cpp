@@ -193,6 +193,10 @@ Cable& ParallelCable() {
     return ThePrinterPortCable;
 }
 
+std::int64_t CableTckPeriodNs() {
+    return OtherCable != nullptr ? OtherCable->TckPeriodNs() : 0;
+}
+
 void TapReset() {
     if (OtherCable != nullptr) return OtherCable->Reset();
     ParallelReset();

@@ -25,6 +25,8 @@ void SelectParallelPort(std::uint16_t base);
 void UseCable(Cable* cable);
 // The printer-port cable, which carries out every operation at once and never fails.
 Cable& ParallelCable();
+// The TCK period the cable in use keeps (Cable::TckPeriodNs), 0 when it keeps none.
+std::int64_t CableTckPeriodNs();
 
 // Five clocks with TMS high: the TAP is in Test-Logic-Reset.
 void TapReset();

@@ -190,6 +190,7 @@ XvcFailure XvcCable::Open(const std::string& host, std::uint16_t port) {
                         Mhz(XvcMinTckPeriodNs) + "): set the server's cable to a slower TCK");
     }
 
+    period_ = period;
     tms_.assign(vectorBytes_, 0);
     tdi_.assign(vectorBytes_, 0);
     return XvcFailure::None;

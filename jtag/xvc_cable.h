@@ -93,6 +93,8 @@ class XvcCable final : public Cable {
     const std::string& FailureText() const { return why_; }
     std::uint32_t VectorBytes() const { return vectorBytes_; }
     const XvcCounts& Counts() const { return counts_; }
+    // The period the server granted.
+    std::int64_t TckPeriodNs() const override { return period_; }
 
   private:
     struct PendingCapture {
@@ -108,6 +110,7 @@ class XvcCable final : public Cable {
     void Reserve(int clocks);
     void CloseMessage();
     XvcFailure Fail(XvcFailure failure, const std::string& why);
+    std::int64_t period_ = 0;
     XvcFailure FailLink(LinkFailure failure, const std::string& why);
     void Trace(const std::string& line) const;
 

@@ -1,5 +1,7 @@
 #include "sim/configuration.h"
 
+#include <algorithm>
+
 #include "sim/device.h"
 
 namespace sim {
@@ -53,12 +55,14 @@ std::uint16_t Reflect16(std::uint16_t v) {
 
 }  // namespace
 
-Configuration::Configuration(TapDevice& tap, DesignFactory makeDesign)
-    : tap_(tap), makeDesign_(std::move(makeDesign)) {}
+Configuration::Configuration(TapDevice& tap, DesignFactory makeDesign, const BoardTime& time)
+    : tap_(tap), makeDesign_(std::move(makeDesign)), time_(time) {}
 
 void Configuration::SetConfigured(DesignKind kind) {
     TakeDown();
     synced_ = false;
+    owner_ = Source::None;
+    clearing_ = feeding_ = false;
     error_ = crcError_ = false;
     if (kind == DesignKind::None) return;
     loadedKind_ = kind;
@@ -69,17 +73,42 @@ void Configuration::SetConfigured(DesignKind kind) {
 void Configuration::Clear() {
     TakeDown();
     synced_ = false;
+    owner_ = Source::None;
     error_ = crcError_ = false;
     cor_ = 0;
-    if (onCleared_) onCleared_();
+    feeding_ = false;
+    clearing_ = true;
+    clearEnd_ = time_.Ns() + kClearNs;
 }
 
-void Configuration::LoadFromFlash(const std::vector<std::uint8_t>& bits, std::size_t bitCount) {
-    for (std::size_t i = 0; i < bitCount && !error_; ++i) {
-        ConfigBit(((bits[i / 8] >> (7 - i % 8)) & 1) != 0);
+void Configuration::Step(bool settle) {
+    const std::int64_t now = time_.Ns();
+    if (clearing_ && (settle || now >= clearEnd_)) {
+        clearing_ = false;
+        // INIT_B rises: in master serial mode the FPGA starts CCLK and reads the flash.
+        feeding_ = true;
+        feedStart_ = settle ? now : clearEnd_;
+        fed_ = 0;
     }
-    // CCLK runs on through the start-up sequence.
-    for (int i = 0; i <= kLastStartupPhase; ++i) StartupTick(StartupClock::Cclk);
+    if (!feeding_) return;
+    const std::vector<std::uint8_t>* flash = flashSource_ ? flashSource_() : nullptr;
+    if (flash == nullptr || done_ || error_) {
+        feeding_ = false;
+        return;
+    }
+    const std::size_t bits = flash->size() * 8;
+    const std::size_t due =
+        settle ? bits : std::min(bits, static_cast<std::size_t>((now - feedStart_) / kCclkNs));
+    for (; fed_ < due && feeding_; ++fed_) {
+        ConfigBit((((*flash)[fed_ / 8] >> (7 - fed_ % 8)) & 1) != 0, Source::Flash);
+        // CCLK runs on through the start-up sequence of what the flash brought; DONE high
+        // ends the load.
+        if (armed_ && armedBy_ == Source::Flash) {
+            for (int i = 0; i <= kLastStartupPhase; ++i) StartupTick(StartupClock::Cclk);
+        }
+        if (done_ || error_) feeding_ = false;
+    }
+    if (fed_ >= bits) feeding_ = false;
 }
 
 bool Configuration::Select(std::uint32_t ir) {
@@ -91,31 +120,37 @@ bool Configuration::Select(std::uint32_t ir) {
 
 std::uint32_t Configuration::IrCapture(std::uint32_t fixed) const {
     return (fixed & ~(kIrDoneBit | kIrInitBit)) | (done_ ? kIrDoneBit : 0) |
-           (error_ ? 0 : kIrInitBit);
+           (InitHigh() ? kIrInitBit : 0);
 }
 
 void Configuration::ShiftDr(bool tdi) {
-    if (ir_ == kCfgInOpcode) ConfigBit(tdi);
+    // While the memory clears, the configuration logic takes no data.
+    if (ir_ == kCfgInOpcode && !clearing_) ConfigBit(tdi, Source::Jtag);
 }
 
 void Configuration::IdleClock() {
     if (ir_ == kJstartOpcode) StartupTick(StartupClock::JtagClk);
 }
 
-void Configuration::ConfigBit(bool bit) {
+void Configuration::ConfigBit(bool bit, Source source) {
     if (error_) return;
-    window_ = (window_ << 1) | (bit ? 1u : 0u);
-    if (!synced_) {
-        if (window_ == kSyncWord) {
-            synced_ = true;
-            bitsInWord_ = 0;
-            remaining_ = 0;
-            crc_ = 0;
-            wcfg_ = flrWritten_ = startCommanded_ = false;
-            frameWords_ = 0;
-        }
+    std::uint32_t& window = source == Source::Jtag ? jtagWindow_ : flashWindow_;
+    window = (window << 1) | (bit ? 1u : 0u);
+    if (window == kSyncWord && owner_ != source) {
+        // A second stream synchronised while the first is under way: the bits mix.
+        if (owner_ != Source::None) return Fail(true);
+        owner_ = source;
+        synced_ = true;
+        window_ = 0;
+        bitsInWord_ = 0;
+        remaining_ = 0;
+        crc_ = 0;
+        wcfg_ = flrWritten_ = startCommanded_ = false;
+        frameWords_ = 0;
         return;
     }
+    if (!synced_ || source != owner_) return;
+    window_ = (window_ << 1) | (bit ? 1u : 0u);
     if (++bitsInWord_ == 32) {
         bitsInWord_ = 0;
         Word(window_);
@@ -190,6 +225,8 @@ void Configuration::Command(std::uint32_t code) {
             break;
         case kCmdDesync:
             synced_ = false;
+            armedBy_ = owner_;
+            owner_ = Source::None;
             if (startCommanded_) {
                 loadedKind_ = mark_[0] == kFftMark[0] && mark_[1] == kFftMark[1]
                                   ? DesignKind::Fft
@@ -207,6 +244,7 @@ void Configuration::Fail(bool crc) {
     error_ = true;
     crcError_ = crc;
     synced_ = false;
+    owner_ = Source::None;
     armed_ = false;
 }
 

@@ -19,12 +19,16 @@ PortBoard::PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config
       chainLength_(config.withXcf ? 2 : 1) {
     status_ = static_cast<std::uint8_t>(kStatusOtherLines | tdoMask_);
     if (config.withXcf) {
-        xcf_ = std::make_unique<XcfFlash>();
+        xcf_ = std::make_unique<XcfFlash>(*this);
         xcf_->SetOnConfig([this] { config_->Clear(); });
     }
-    config_ = std::make_unique<Configuration>(chain_[chainLength_ - 1],
-                                              [this](DesignKind kind) { return MakeDesign(kind); });
-    config_->SetOnCleared([this] { LoadFromFlash(); });
+    config_ = std::make_unique<Configuration>(
+        chain_[chainLength_ - 1], [this](DesignKind kind) { return MakeDesign(kind); }, *this);
+    // Master serial: the FPGA clocks the flash's bits in on CCLK, unless the flash is
+    // being programmed (its outputs are then off).
+    config_->SetFlashSource([this]() -> const std::vector<std::uint8_t>* {
+        return xcf_ && !xcf_->Programming() ? &xcf_->Contents() : nullptr;
+    });
     WireChain();
     if (config.configured) {
         config_->SetConfigured(config.design == BoardConfig::Design::Fft ? DesignKind::Fft
@@ -53,13 +57,6 @@ std::unique_ptr<UserDesign> PortBoard::MakeDesign(DesignKind kind) {
     return std::make_unique<EchoDesign>();
 }
 
-void PortBoard::LoadFromFlash() {
-    // Master serial: the FPGA clocks the flash's bits in on CCLK, unless the flash is
-    // being programmed (its outputs are then off).
-    if (!xcf_ || xcf_->Programming()) return;
-    config_->LoadFromFlash(xcf_->Contents(), xcf_->Contents().size() * 8);
-}
-
 void PortBoard::PowerCycle() {
     chain_ = {chainLength_ == 2 ? TapDevice(kXcfTraits, nullptr, false)
                                 : TapDevice(kSpartan3Traits, nullptr, false),
@@ -67,6 +64,7 @@ void PortBoard::PowerCycle() {
     WireChain();
     if (xcf_) xcf_->PowerUp();
     config_->Clear();
+    config_->Settle();
     const TapDevice& last = chain_[chainLength_ - 1];
     const bool tdo = !last.Shifting() || last.ShiftOut();
     status_ = static_cast<std::uint8_t>(kStatusOtherLines | (tdo ? tdoMask_ : 0));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "sim/board_time.h"
 #include "sim/configuration.h"
 #include "sim/device.h"
 #include "sim/fft_design.h"
@@ -40,7 +41,7 @@ struct BoardConfig {
     std::int64_t unplugAfter = -1;
 };
 
-class PortBoard final : public Board {
+class PortBoard final : public Board, public BoardTime {
   public:
     PortBoard(Clock& clock, std::uint16_t base, const BoardConfig& config);
 
@@ -81,7 +82,19 @@ class PortBoard final : public Board {
     // Power off and on: both TAPs reset, the flash leaves programming mode and keeps its
     // contents, and the FPGA clears and loads from the flash if it holds a valid
     // bitstream (master serial), else stays blank. The data latch is kept (the PC's).
+    // The board is off for as long as a person takes: the clearing and the load are over
+    // by the next access.
     void PowerCycle();
+
+    void PassTime(std::int64_t ns) override {
+        if (stepped_ != nullptr) return stepped_->Advance(ns);
+        passedNs_ += ns;
+    }
+    // BoardTime: the stepped clock's time, else the TCK cycles so far at kTckPeriodNs and
+    // the time passed without clocks.
+    std::int64_t Ns() const override {
+        return stepped_ != nullptr ? stepped_->NowNs() : tcks_ * kTckPeriodNs + passedNs_;
+    }
 
   private:
     // Only the stepped clock moves on port accesses; calling it directly, as the final
@@ -92,6 +105,8 @@ class PortBoard final : public Board {
     }
 
     void Rising(bool tms, bool tdi) {
+        ++tcks_;
+        config_->Advance();
         // Each device samples the level its upstream neighbour has driven since the
         // last falling edge, so all outputs are taken before any register shifts.
         if (chainLength_ == 2) {
@@ -116,7 +131,6 @@ class PortBoard final : public Board {
 
     void AfterUpdate();
     void WireChain();
-    void LoadFromFlash();
     std::unique_ptr<UserDesign> MakeDesign(DesignKind kind);
 
     Clock& clock_;
@@ -126,6 +140,8 @@ class PortBoard final : public Board {
     std::uint16_t statusPort_;
     bool present_;
     std::uint8_t tdoMask_;
+    std::int64_t tcks_ = 0;
+    std::int64_t passedNs_ = 0;
     std::uint8_t data_ = kDataAtPowerUp;
     std::uint8_t status_ = kStatusOtherLines | kTdoBit;
     bool bulkWanted_;                     // the model has the bulk register

@@ -72,6 +72,9 @@ class Board {
     // base + 1. Other addresses behave like an empty socket.
     virtual std::uint8_t Read(std::uint16_t port) = 0;
     virtual void Write(std::uint16_t port, std::uint8_t value) = 0;
+    // A cable's delay without clocks (remote_bitbang's sleep requests): the time passes
+    // for the board's configuration logic too.
+    virtual void PassTime(std::int64_t ns) { (void)ns; }
 };
 
 // A board of the named model on the printer port at base, on the given clock (which

@@ -1,5 +1,7 @@
 #include "sim/xcf_flash.h"
 
+#include <cstdint>
+
 namespace sim {
 namespace {
 
@@ -7,45 +9,82 @@ constexpr std::uint8_t kStatusDone = 0x04;
 
 }  // namespace
 
-XcfFlash::XcfFlash() : contents_(kXcfBytes, 0xFF), data_(kXcfRowBits, 1), reg_(1, 0) {}
+XcfFlash::XcfFlash(const BoardTime& time)
+    : time_(time), contents_(kXcfBytes, 0xFF), data_(kXcfRowBits, 1), reg_(1, 0) {}
 
 void XcfFlash::SetContents(const std::vector<std::uint8_t>& bytes) {
     contents_.assign(kXcfBytes, 0xFF);
     for (std::size_t i = 0; i < bytes.size() && i < kXcfBytes; ++i) contents_[i] = bytes[i];
 }
 
+void XcfFlash::EndOperation() {
+    const Operation operation = operation_;
+    operation_ = Operation::None;
+    const std::int64_t now = time_.Ns();
+    const std::int64_t held = now - started_;
+    if (operation == Operation::Erase) {
+        // Cut short, it stops at once and leaves the cells half erased: they read 0.
+        if (held < kXcfEraseHoldNs) busyUntil_ = now;
+        if (!eraseSector_) return;
+        contents_.assign(kXcfBytes, held >= kXcfEraseHoldNs ? 0xFF : 0x00);
+        changed_ = true;
+        firstProgram_ = true;
+    } else if (operation == Operation::Program) {
+        // Cut short, it stops at once and leaves the row as it was.
+        if (now < busyUntil_) {
+            busyUntil_ = now;
+            return;
+        }
+        std::uint8_t* bytes = &contents_[Row() * (kXcfRowBits / 8)];
+        for (int k = 0; k < kXcfRowBits; ++k) {
+            if (!data_[k]) bytes[k / 8] &= static_cast<std::uint8_t>(~(0x80 >> (k % 8)));
+        }
+        changed_ = true;
+        firstProgram_ = false;
+    }
+}
+
 bool XcfFlash::Select(std::uint32_t ir) {
+    if (operation_ != Operation::None) EndOperation();
     ir_ = ir;
-    const std::size_t row = (address_ / kXcfAddressPerRow) % kXcfRows;
+    const std::int64_t now = time_.Ns();
+    const bool idle = now >= busyUntil_;
     switch (ir) {
         case kXcfIscErase:
-            if (enabled_) {
-                contents_.assign(kXcfBytes, 0xFF);
-                changed_ = true;
+            if (enabled_ && idle && !protected_) {
+                operation_ = Operation::Erase;
+                eraseSector_ = (address_ & 1) != 0;
+                started_ = now;
+                busyUntil_ = now + kXcfEraseNs;
+            } else if (protected_) {
+                busyUntil_ = INT64_MAX;
             }
             return false;
         case kXcfIscProgram:
-            if (enabled_) {
-                std::uint8_t* bytes = &contents_[row * (kXcfRowBits / 8)];
-                for (int k = 0; k < kXcfRowBits; ++k) {
-                    if (!data_[k]) bytes[k / 8] &= static_cast<std::uint8_t>(~(0x80 >> (k % 8)));
-                }
-                changed_ = true;
+            if (enabled_ && idle && !protected_) {
+                operation_ = Operation::Program;
+                started_ = now;
+                busyUntil_ = now + (firstProgram_ ? kXcfFirstProgramNs : kXcfProgramNs);
+            } else if (protected_) {
+                busyUntil_ = INT64_MAX;
             }
             return false;
         case kXcfIscDisable:
+            if (enabled_) readyFrom_ = now + kXcfDisableNs;
             enabled_ = false;
             if (changed_ && onChanged_) onChanged_();
             changed_ = false;
             return false;
         case kXcfConfig:
-            if (onConfig_) onConfig_();
+            if (now >= readyFrom_ && onConfig_) onConfig_();
             return false;
+        case kXcfIscRead:
+            readFrom_ = now + kXcfReadNs;
+            return enabled_;
         case kXcfTestStatus:
         case kXcfIscEnable:
         case kXcfIscAddressShift:
         case kXcfIscDataShift:
-        case kXcfIscRead:
             return true;
         default:
             return false;
@@ -61,7 +100,9 @@ void XcfFlash::CaptureDr() {
     switch (ir_) {
         case kXcfTestStatus:
             Load(8);
-            for (int i = 0; i < 8; ++i) reg_[i] = (kStatusDone >> i) & 1;
+            if (time_.Ns() >= busyUntil_) {
+                for (int i = 0; i < 8; ++i) reg_[i] = (kStatusDone >> i) & 1;
+            }
             break;
         case kXcfIscEnable:
             Load(6);
@@ -74,8 +115,10 @@ void XcfFlash::CaptureDr() {
             break;
         case kXcfIscRead: {
             Load(kXcfRowBits);
-            const std::size_t row = (address_ / kXcfAddressPerRow) % kXcfRows;
-            const std::uint8_t* bytes = &contents_[row * (kXcfRowBits / 8)];
+            // The row is not read yet, or the array is busy: zeros.
+            const std::int64_t now = time_.Ns();
+            if (now < readFrom_ || now < busyUntil_) break;
+            const std::uint8_t* bytes = &contents_[Row() * (kXcfRowBits / 8)];
             for (int k = 0; k < kXcfRowBits; ++k) reg_[k] = (bytes[k / 8] >> (7 - k % 8)) & 1;
             break;
         }
@@ -100,7 +143,7 @@ std::uint32_t XcfFlash::Logical(int from, int count) const {
 void XcfFlash::UpdateDr() {
     switch (ir_) {
         case kXcfIscEnable:
-            enabled_ = true;
+            if (Logical(0, 6) == kXcfEnableData) enabled_ = true;
             break;
         case kXcfIscAddressShift:
             address_ = Logical(0, 16);

@@ -146,7 +146,24 @@ constexpr Row Rows[] = {
     {Text::ConfigVerifyFailed, "XCFのベリファイに失敗しました（%1バイト目）",
      "the XCF flash reads back differently from the file at byte %1; the FPGA was not loaded "
      "from it"},
-    {Text::ConfigCancelled, "コンフィギュレーションを中止しました", "configuration cancelled"},
+    {Text::ConfigWriteProtected, "XCFが書き込み禁止になっています。XCFは変更していません",
+     "the XCF flash is write-protected; it was left as it was"},
+    {Text::ConfigCancelledBlank, "コンフィギュレーションを中止しました。FPGAはブランクです",
+     "configuration cancelled: the FPGA is left blank"},
+    {Text::ConfigCancelledReloaded,
+     "コンフィギュレーションを中止しました。FPGAはXCFのデザインを読み込み直しました",
+     "configuration cancelled: the FPGA loaded the design in the flash again"},
+    {Text::ConfigCancelledFlashIncomplete,
+     "コンフィギュレーションを中止しました。XCFには完全なデザインがありません。"
+     "FPGAはこれまでのデザインのままです",
+     "configuration cancelled: the flash holds no complete design; the FPGA keeps what it "
+     "ran"},
+    {Text::ConfigCancelledFlashUnverified,
+     "コンフィギュレーションを中止しました。XCFにはデザイン全体が書き込まれています"
+     "（ベリファイ未完了）。次の電源投入でFPGAはそれを読み込みます。"
+     "FPGAは今はこれまでのデザインのままです",
+     "configuration cancelled: the whole design is in the flash, not verified, and the "
+     "FPGA loads it at the next power-up; until then the FPGA keeps what it ran"},
     {Text::ConfigFpgaDone, "FPGAのコンフィギュレーションが完了しました", "the FPGA is configured"},
     {Text::ConfigFlashDone, "XCFへの書き込みが完了しました",
      "the XCF flash is written and verified, and the FPGA loaded from it"},
@@ -463,8 +480,20 @@ std::optional<Text> TextFor(const ConfigOutcome& outcome, ConfigTarget target) {
             return Text::ConfigProgramFailed;
         case ConfigResult::VerifyFailed:
             return Text::ConfigVerifyFailed;
+        case ConfigResult::WriteProtected:
+            return Text::ConfigWriteProtected;
         case ConfigResult::Cancelled:
-            return Text::ConfigCancelled;
+            switch (outcome.cancel) {
+                case CancelState::FpgaBlank:
+                    return Text::ConfigCancelledBlank;
+                case CancelState::FpgaFromFlash:
+                    return Text::ConfigCancelledReloaded;
+                case CancelState::FlashIncomplete:
+                    return Text::ConfigCancelledFlashIncomplete;
+                case CancelState::FlashUnverified:
+                    return Text::ConfigCancelledFlashUnverified;
+            }
+            break;
     }
     return std::nullopt;
 }

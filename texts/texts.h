@@ -71,7 +71,11 @@ enum class Text {
     ConfigEraseFailed,
     ConfigProgramFailed,
     ConfigVerifyFailed,  // %1: the byte of the bitstream
-    ConfigCancelled,
+    ConfigWriteProtected,
+    ConfigCancelledBlank,  // what a cancel left
+    ConfigCancelledReloaded,
+    ConfigCancelledFlashIncomplete,
+    ConfigCancelledFlashUnverified,
     ConfigFpgaDone,
     ConfigFlashDone,
     ConfigStepLoad,  // the progress's steps

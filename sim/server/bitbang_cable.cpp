@@ -6,7 +6,8 @@
 
 namespace simboard {
 
-BitbangCable::BitbangCable(sim::Board& board, std::uint16_t base) : pins_(board, base) {}
+BitbangCable::BitbangCable(sim::Board& board, std::uint16_t base)
+    : board_(board), pins_(board, base) {}
 
 Request BitbangCable::Handle(unsigned char request, std::string& reply) {
     if (request >= '0' && request <= '7') {
@@ -31,9 +32,11 @@ Request BitbangCable::Handle(unsigned char request, std::string& reply) {
         // two requests as it would on a local cable.
         case 'Z':
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            board_.PassTime(1'000'000);
             return Request::Handled;
         case 'z':
             std::this_thread::sleep_for(std::chrono::microseconds(1));
+            board_.PassTime(1'000);
             return Request::Handled;
         default:
             return Request::Malformed;
@@ -51,8 +54,16 @@ std::string DescribeMalformed(unsigned char request) {
     return text;
 }
 
+void BitbangCable::Arrived() {
+    const auto now = std::chrono::steady_clock::now();
+    if (last_ != std::chrono::steady_clock::time_point{})
+        board_.PassTime(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
+    last_ = now;
+}
+
 Session BitbangProtocol::Take(const unsigned char* bytes, std::size_t count, std::string& reply,
                               std::string& why) {
+    cable_.Arrived();
     for (std::size_t i = 0; i < count; ++i) {
         switch (cable_.Handle(bytes[i], reply)) {
             case Request::Handled:

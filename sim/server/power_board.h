@@ -32,6 +32,7 @@ class PowerBoard final : public sim::Board {
         Poll();
         board_.Write(port, value);
     }
+    void PassTime(std::int64_t ns) override { board_.PassTime(ns); }
 
   private:
     void Poll() {

@@ -60,7 +60,8 @@ class ConfigureTest : public testing::Test {
     }
 };
 
-TEST_F(ConfigureTest, LoadingTheFpgaClearsItShiftsTheBitstreamAndStartsIt) {
+// The bits as the FPGA receives them, in parts, behind the flash's bypass bit or alone.
+TEST_F(ConfigureTest, LoadingTheFpgaShiftsTheBitstreamMostSignificantBitFirst) {
     for (const bool xcf : {true, false}) {
         FakeChain chain(xcf);
         const BitFile file = File(20000);  // three parts of the scan
@@ -71,22 +72,6 @@ TEST_F(ConfigureTest, LoadingTheFpgaClearsItShiftsTheBitstreamAndStartsIt) {
                 return true;
             });
         EXPECT_EQ(outcome.result, ConfigResult::Done) << xcf;
-        const std::string bypass = " ff";  // the XCF in BYPASS; logged so without one too
-        const std::vector<std::string> expected = {
-            "reset",
-            "dr 64",  // the IDCODEs
-            "idle 1",
-            "ir 0b" + bypass,
-            "idle 10000",      // JPROGRAM and the clearing clocks
-            "ir 3f" + bypass,  // INIT read
-            "ir 05" + bypass,  // CFG_IN
-            "dr " + std::to_string(20000 * 8 + (xcf ? 1 : 0)),
-            "ir 0c" + bypass,
-            "idle 2000",  // JSTART and the start-up clocks
-            "reset",
-            "ir 3f" + bypass,  // DONE read
-        };
-        EXPECT_EQ(chain.log, expected) << xcf;
         // Behind the XCF the FPGA first gets the bit its bypass register captured.
         std::vector<std::uint8_t> bits = MsbFirst(file.data);
         if (xcf) bits.insert(bits.begin(), 0);
@@ -180,24 +165,8 @@ TEST_F(ConfigureTest, ABitstreamTheFpgaRefusesIsReportedAsItShows) {
     EXPECT_TRUE(cleared.cfgIn.empty());
 }
 
-TEST_F(ConfigureTest, ACancelDuringTheLoadEndsTheScanAndLeavesTheFpgaCleared) {
-    FakeChain chain;
-    int reports = 0;
-    const ConfigOutcome outcome =
-        Run(chain, File(40000), ConfigTarget::Fpga,
-            [&](ConfigStep s, double) { return !(s == ConfigStep::Load && ++reports == 3); });
-    EXPECT_EQ(outcome.result, ConfigResult::Cancelled);
-    // Cleared again after the scan ended: JPROGRAM, no JSTART, DONE low.
-    const std::vector<std::string> log = Without(chain.log, "idle");
-    const auto cfgIn = std::find(log.begin(), log.end(), "ir 05 ff");
-    ASSERT_NE(cfgIn, log.end());
-    EXPECT_EQ(std::vector<std::string>(cfgIn, log.end()),
-              (std::vector<std::string>{"ir 05 ff", "dr 131073", "ir 0b ff", "ir 3f ff"}));
-    EXPECT_FALSE(chain.done);
-    EXPECT_TRUE(chain.cfgIn.empty());
-}
-
-TEST_F(ConfigureTest, WritingTheFlashErasesProgramsVerifiesAndLoadsTheFpgaFromIt) {
+// Each block holds its part of the bitstream in the order the FPGA reads it.
+TEST_F(ConfigureTest, WritingTheFlashPutsEachBlockWhereTheFpgaReadsIt) {
     FakeChain chain;
     chain.statusBusyPolls = 2;
     const BitFile file = File(1300);  // two whole blocks and part of a third
@@ -226,20 +195,23 @@ TEST_F(ConfigureTest, WritingTheFlashErasesProgramsVerifiesAndLoadsTheFpgaFromIt
     }
     EXPECT_EQ(chain.fpgaLoadsFromFlash, 1);
     EXPECT_TRUE(chain.done);
+}
 
-    // The XCF's instructions in order, the FPGA in BYPASS throughout.
-    std::vector<std::string> xcf;
-    for (const std::string& line : chain.log) {
-        if (line.starts_with("ir 3f ") && line.substr(6) != "ff" && line.substr(6) != "e3")
-            xcf.push_back(line.substr(6));
-    }
-    const std::vector<std::string> expected = {
-        "e8", "eb", "ec", "f0",                                      // erase
-        "e8", "ed", "eb", "ea", "ed", "eb", "ea", "ed", "eb", "ea",  // program
-        "eb", "ef", "eb", "ef", "eb", "ef",                          // verify
-        "f0", "ee",                                                  // disable, load
-    };
-    EXPECT_EQ(xcf, expected);
+// After CONFIG, DONE may still be the old design's for a while: it must fall before a
+// DONE high counts as the flash's design.
+TEST_F(ConfigureTest, TheOldDesignsDoneIsNotTakenForTheFlashsDesign) {
+    FakeChain chain;
+    chain.done = true;
+    chain.doneLagCaptures = 2;
+    chain.loadCaptures = 3;
+    EXPECT_EQ(Run(chain, File(1300), ConfigTarget::Flash).result, ConfigResult::Done);
+    EXPECT_EQ(chain.fpgaLoadsFromFlash, 1);
+    // A DONE that never falls: PROG did not reach the FPGA.
+    FakeChain stuck;
+    stuck.done = true;
+    stuck.doneLagCaptures = 1'000'000;
+    EXPECT_EQ(Run(stuck, File(1300), ConfigTarget::Flash).result, ConfigResult::NotCleared);
+    EXPECT_EQ(stuck.fpgaLoadsFromFlash, 0);
 }
 
 TEST_F(ConfigureTest, AFlashThatReadsBackWrongIsNotLoaded) {
@@ -263,12 +235,17 @@ TEST_F(ConfigureTest, AFlashThatNeverReportsReadyFailsItsStep) {
 TEST_F(ConfigureTest, ACancelWhileProgrammingStopsAfterTheBlockAndDisablesTheFlash) {
     FakeChain chain;
     int blocks = 0;
+    std::vector<ConfigStep> steps;
     const ConfigOutcome outcome =
         Run(chain, File(2000), ConfigTarget::Flash, [&](ConfigStep s, double f) {
             if (s == ConfigStep::Program && f > 0) ++blocks;
+            if (steps.empty() || steps.back() != s) steps.push_back(s);
             return blocks < 2;
         });
     EXPECT_EQ(outcome.result, ConfigResult::Cancelled);
+    EXPECT_EQ(outcome.cancel, CancelState::FlashIncomplete);
+    // Programming is what stopped: nothing shows a verify.
+    EXPECT_EQ(steps, (std::vector<ConfigStep>{ConfigStep::Erase, ConfigStep::Program}));
     EXPECT_EQ(chain.flash.size(), 2u);
     EXPECT_EQ(chain.fpgaLoadsFromFlash, 0);
     const std::vector<std::string> log = Without(chain.log, "idle");

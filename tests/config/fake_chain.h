@@ -25,13 +25,17 @@ class FakeChain final : public Cable {
     bool crcError = false;    // the start-up ends in a CRC error: INIT low, DONE low
     int statusBusyPolls = 0;  // ISCTESTSTATUS reads not ready this many times first
     std::uint32_t corruptAddress = 0xFFFFFFFF;  // this block reads back with its first bit flipped
+    // After CONFIG the old DONE shows for this many instruction captures before it falls,
+    // and the load from the flash then takes loadCaptures more.
+    int doneLagCaptures = 0;
+    int loadCaptures = 3;
 
     // What reached the devices: one entry per operation, e.g. "ir 0b ff", "dr 64",
     // "idle 2000", "reset", "program 32".
     std::vector<std::string> log;
     std::vector<std::uint8_t> cfgIn;  // every bit the FPGA's CFG_IN register was shifted
     std::map<std::uint32_t, std::vector<std::uint8_t>> flash;  // block address -> bits
-    int fpgaLoadsFromFlash = 0;
+    int fpgaLoadsFromFlash = 0;                                // loads from the flash completed
 
     void Reset() override {
         log.push_back("reset");
@@ -80,6 +84,7 @@ class FakeChain final : public Cable {
         std::snprintf(text, sizeof text, "ir %02x %02x", fpgaIr_, xcfIr_);
         log.push_back(text);
         if (count != (xcf_ ? 14 : 6)) log.back() += " bad length";
+        if (reloadCaptures_ > 0) Reloading();
         // FPGA capture: 1, 0, 0, 0, INIT, DONE from bit 0; the XCF's 00000001.
         Put(captured, 0x01 | (init ? 0x10 : 0) | (done ? 0x20 : 0), 6);
         if (xcf_) Put(captured + 6, 0x01, 8);
@@ -99,8 +104,18 @@ class FakeChain final : public Cable {
             polls_ = 0;
         }
         if (xcf_ && xcfIr_ == 0xEE) {
-            ++fpgaLoadsFromFlash;
+            reloadCaptures_ = doneLagCaptures + loadCaptures + 1;
+            oldDone_ = done;
+        }
+    }
+
+    void Reloading() {
+        --reloadCaptures_;
+        if (reloadCaptures_ == 0) {
             done = true;
+            ++fpgaLoadsFromFlash;
+        } else {
+            done = reloadCaptures_ > loadCaptures && oldDone_;
         }
     }
 
@@ -172,4 +187,6 @@ class FakeChain final : public Cable {
     std::uint32_t address_ = 0;
     std::vector<std::uint8_t> block_;
     int polls_ = 0;
+    int reloadCaptures_ = 0;  // instruction captures until the load from the flash ends
+    bool oldDone_ = false;
 };

@@ -41,6 +41,14 @@ BitFile Generated(const std::string& design, testbit::StartupClock startup,
     return file;
 }
 
+// A design the flash's master serial load brings up, told apart from the file's.
+std::vector<std::uint8_t> BlinkyForTheFlash() {
+    testbit::BitOptions options;
+    options.design = "blinky";
+    options.startup = testbit::StartupClock::Cclk;
+    return testbit::MakeBitstream(options);
+}
+
 Detected Detect() {
     TapReset();
     return DetectBoard().outcome;
@@ -124,14 +132,86 @@ TEST_F(SimConfigTest, AFileForAnotherPartOrCutShortIsRefusedBeforeTheBoardIsTouc
     }
 }
 
-TEST_F(SimConfigTest, ACancelledLoadLeavesTheFpgaBlank) {
-    Attach("xcf");
+// A cancelled load clears the FPGA; with a design in the flash the FPGA loads that, and
+// the detection right after the cancel sees it.
+TEST_F(SimConfigTest, ACancelledLoadSaysWhatTheFpgaRunsAfterIt) {
+    for (const bool designInFlash : {false, true}) {
+        SCOPED_TRACE(designInFlash);
+        sim::PortBoard& board = Attach("xcf");
+        if (designInFlash) board.Flash()->SetContents(BlinkyForTheFlash());
+        const BitFile file = Generated("fft_top", testbit::StartupClock::Jtag);
+        int reports = 0;
+        const ConfigOutcome outcome = ConfigureBoard(
+            file, ConfigTarget::Fpga, [&](ConfigStep, double) { return ++reports < 5; });
+        EXPECT_EQ(outcome.result, ConfigResult::Cancelled);
+        EXPECT_EQ(outcome.cancel,
+                  designInFlash ? CancelState::FpgaFromFlash : CancelState::FpgaBlank);
+        EXPECT_EQ(Detect(), designInFlash ? Detected::OtherDesign : Detected::Blank);
+    }
+}
+
+// With a design in the flash and the mode pins on master serial, the FPGA would load
+// the flash's design while CFG_IN brings the file's.
+TEST_F(SimConfigTest, LoadingThroughJtagWinsOverADesignInTheFlash) {
+    sim::PortBoard& board = Attach("xcf");
+    board.Flash()->SetContents(BlinkyForTheFlash());
     const BitFile file = Generated("fft_top", testbit::StartupClock::Jtag);
-    int reports = 0;
-    const ConfigOutcome outcome =
-        ConfigureBoard(file, ConfigTarget::Fpga, [&](ConfigStep, double) { return ++reports < 5; });
-    EXPECT_EQ(outcome.result, ConfigResult::Cancelled);
-    EXPECT_EQ(Detect(), Detected::Blank);
+    EXPECT_EQ(ConfigureBoard(file, ConfigTarget::Fpga, {}).result, ConfigResult::Done);
+    EXPECT_EQ(Detect(), Detected::Ready);
+    EXPECT_FALSE(board.Flash()->Programming());
+}
+
+TEST_F(SimConfigTest, AWriteProtectedFlashIsRefusedBeforeItsErase) {
+    sim::PortBoard& board = Attach("xcf");
+    board.Flash()->SetContents(BlinkyForTheFlash());
+    board.Flash()->SetWriteProtected(true);
+    const std::vector<std::uint8_t> before = board.Flash()->Contents();
+    const std::int64_t start = clock_.NowNs();
+    const BitFile file = Generated("fft_top", testbit::StartupClock::Cclk);
+    EXPECT_EQ(ConfigureBoard(file, ConfigTarget::Flash, {}).result, ConfigResult::WriteProtected);
+    EXPECT_LT(clock_.NowNs() - start, 1'000'000) << "not after an erase's wait";
+    EXPECT_EQ(board.Flash()->Contents(), before);
+    EXPECT_FALSE(board.Flash()->Programming());
+}
+
+// A cancel while verifying leaves the whole design in the flash: the next power-up
+// brings it. A cancel while programming leaves no complete design.
+TEST_F(SimConfigTest, ACancelWhileWritingTheFlashSaysWhatTheFlashHolds) {
+    const struct {
+        ConfigStep step;
+        CancelState cancel;
+        Detected afterPowerCycle;
+    } cases[] = {
+        {ConfigStep::Program, CancelState::FlashIncomplete, Detected::Blank},
+        {ConfigStep::Verify, CancelState::FlashUnverified, Detected::Ready},
+    };
+    for (const auto& c : cases) {
+        sim::PortBoard& board = Attach("blank");
+        const BitFile file = Generated("fft_top", testbit::StartupClock::Cclk);
+        const ConfigOutcome outcome =
+            ConfigureBoard(file, ConfigTarget::Flash,
+                           [&](ConfigStep s, double f) { return !(s == c.step && f > 0.5); });
+        EXPECT_EQ(outcome.result, ConfigResult::Cancelled);
+        EXPECT_EQ(outcome.cancel, c.cancel);
+        EXPECT_EQ(Detect(), Detected::Blank) << "the FPGA keeps what it ran";
+        board.PowerCycle();
+        EXPECT_EQ(Detect(), c.afterPowerCycle);
+    }
+}
+
+// The board's time stands still: the model counts TCK periods, and the waits end by
+// their clocks, as on a cable that clocks at its rate while the host's clock says
+// little. Erase, program, read and the reload all keep their times.
+TEST_F(SimConfigTest, AFlashWrittenWhileTheClockStandsStillKeepsEveryWaitInClocks) {
+    sim::InstantClock still;
+    board_ = sim::MakeBoard("blank", still);
+    sim::SetAttachedBoard(board_.get());
+    AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);
+    OpenParallelPort(0x378);
+    SetConfigClock(+[]() -> std::int64_t { return 0; });
+    const BitFile file = Generated("fft_top", testbit::StartupClock::Cclk);
+    EXPECT_EQ(ConfigureBoard(file, ConfigTarget::Flash, {}).result, ConfigResult::Done);
+    EXPECT_EQ(Detect(), Detected::Ready);
 }
 
 TEST_F(SimConfigTest, AFlashWrittenHereBringsTheDesignAtEveryPowerUp) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "board/board.h"
 #include "dsp/testframe.h"
@@ -177,10 +178,11 @@ TEST_F(ConfigureTest, CancelLeavesTheFpgaBlankAndTheDetectionShowsIt) {
     core->MenuChosen(Command::ConfigureBoard);
     const std::vector<std::string> dialogs = Dialogs();
     ASSERT_GE(dialogs.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(dialogs.end() - 4, dialogs.end()),
-              (std::vector<std::string>{
-                  loadStep, "progress end",
-                  "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelled), blankBox}));
+    EXPECT_EQ(
+        std::vector<std::string>(dialogs.end() - 4, dialogs.end()),
+        (std::vector<std::string>{
+            loadStep, "progress end",
+            "box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank), blankBox}));
     EXPECT_EQ(core->PanelText(0), S(Text::NotConfigured));
 }
 
@@ -232,9 +234,23 @@ TEST_F(ConfigureTest, CloseDuringTheProgressCancelsAndClosesAfterwards) {
     EXPECT_FALSE(granted);
     EXPECT_EQ(window.log.back(), "close");
     EXPECT_EQ(window.Logged("close").size(), 1u);
-    EXPECT_EQ(
-        window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelled)).size(),
-        1u);
+    EXPECT_EQ(window.Logged("box " + S(Text::ConfigCaption) + ": " + S(Text::ConfigCancelledBlank))
+                  .size(),
+              1u);
+}
+
+// Whatever ends the work, the progress dialog (which disables the main window) ends too.
+TEST_F(ConfigureTest, AnExceptionDuringTheWorkStillEndsTheProgress) {
+    AttachSteppedBoard("blank");
+    window.openFileName = GoodFile();
+    window.answers = {false};
+    window.onProgress = [&](int value) {
+        if (value >= 200) throw std::runtime_error("out of memory");
+    };
+    EXPECT_THROW(core->MenuChosen(Command::ConfigureBoard), std::runtime_error);
+    window.onProgress = {};
+    EXPECT_EQ(Dialogs().back(), "progress end");
+    EXPECT_TRUE(core->GroupEnabled(Group::Port));
 }
 
 // The progress dialog dispatches messages: a Start among them waits for the end.

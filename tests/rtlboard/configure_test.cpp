@@ -20,10 +20,12 @@ std::uint32_t FpgaIr(RtlHost& host, std::uint32_t ir) {
     return static_cast<std::uint32_t>(host.Ir((0xFFu << 6) | ir, 14) & 0x3F);
 }
 
-// JPROGRAM, the data through CFG_IN (most significant bit of each byte first), JSTART
+// JPROGRAM, the clearing, the data through CFG_IN (most significant bit of each byte first), JSTART
 // and 16 clocks in Run-Test/Idle, BYPASS.
 void Load(RtlBoard& board, RtlHost& host, const std::vector<std::uint8_t>& data) {
     FpgaIr(host, kJprogram);
+    // The configuration memory clears (INIT low) for its time, counted in TCK periods.
+    for (std::int64_t i = 0; i <= sim::kClearNs / sim::kTckPeriodNs; ++i) board.Cycle(false, false);
     FpgaIr(host, kCfgIn);
     board.Cycle(true, false);
     board.Cycle(false, false);

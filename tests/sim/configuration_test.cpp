@@ -18,6 +18,13 @@ using testbit::StartupClock;
 constexpr std::uint32_t kCfgIn = 0x05, kJprogram = 0x0B, kJstart = 0x0C, kBypass = 0x3F;
 constexpr std::uint32_t kUser1 = 0x02;
 
+// Board time on the instant clock is TCK periods: the clocks that make a time.
+constexpr int Clocks(std::int64_t ns) {
+    return static_cast<int>(ns / sim::kTckPeriodNs + 1);
+}
+// A whole XC3S200 bitstream clocked in from the flash, with room.
+constexpr int kFlashLoadClocks = Clocks(sim::kClearNs + 1'100'000 * sim::kCclkNs);
+
 // Drives a chain of XCF and FPGA (or the FPGA alone) from Run-Test/Idle.
 class Chain {
   public:
@@ -57,9 +64,11 @@ class Chain {
     }
     Cable& RawCable() { return cable_; }
 
-    // The JTAG configuration flow: JPROGRAM, CFG_IN with the data, JSTART and clocks.
+    // The JTAG configuration flow: JPROGRAM, the clearing, CFG_IN with the data, JSTART
+    // and clocks.
     void Configure(const std::vector<std::uint8_t>& data, int startupClocks = 16) {
         FpgaIr(kJprogram);
+        Idle(Clocks(sim::kClearNs));
         FpgaIr(kCfgIn);
         Dr(Bits(data));
         FpgaIr(kJstart);
@@ -151,6 +160,7 @@ TEST(Configuration, StartupNeedsItsClocksInRunTestIdleWithJstart) {
     auto& pb = dynamic_cast<sim::PortBoard&>(*board);
     Chain chain(*board, true);
     chain.FpgaIr(kJprogram);
+    chain.Idle(Clocks(sim::kClearNs));
     chain.FpgaIr(kCfgIn);
     chain.Dr(Chain::Bits(testbit::MakeBitstream({})));
     chain.FpgaIr(kBypass);
@@ -177,7 +187,18 @@ TEST(Configuration, JprogramClearsTheDesignAndReloadingClearsItsMemories) {
     ASSERT_EQ(pb.Fft()->CoefMemory()[5], 0x1234);
 
     EXPECT_EQ(chain.FpgaIr(kJprogram), 0x31);
+    // The memory clears with INIT low; a bitstream whose sync word comes meanwhile is lost.
+    EXPECT_EQ(chain.FpgaIr(kCfgIn), 0x01);
+    chain.Dr(Chain::Bits(testbit::MakeBitstream({})));
+    chain.FpgaIr(kJstart);
+    chain.Idle(16);
     EXPECT_EQ(chain.FpgaIr(kBypass), 0x11) << "DONE low, INIT high: blank";
+    // INIT stays low for the clearing time, counted in TCK periods.
+    chain.FpgaIr(kJprogram);
+    chain.Idle(Clocks(sim::kClearNs) - 40);
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x01);
+    chain.Idle(40);
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x11);
     EXPECT_EQ(pb.Fft(), nullptr);
     EXPECT_EQ(chain.User1Status(), 0u) << "USER1 acts as BYPASS";
 
@@ -209,17 +230,26 @@ TEST(Configuration, ACrcErrorLastsUntilTheNextJprogram) {
 class Programmer {
   public:
     explicit Programmer(Chain& chain) : chain_(chain) {}
-    void Enable() {
+    // ISC_ENABLE with its data (the FPGA's bypass bit first).
+    void Enable(std::uint32_t data = sim::kXcfEnableData) {
         chain_.XcfIr(sim::kXcfIscEnable);
-        chain_.Dr(std::vector<bool>(6 + 1, true));
+        std::vector<bool> bits{false};
+        for (int i = 0; i < 6; ++i) bits.push_back(((data >> i) & 1) != 0);
+        chain_.Dr(bits);
     }
-    void Erase() { chain_.XcfIr(sim::kXcfIscErase); }
+    // ISC_ERASE of the sectors the address selects, held for holdNs.
+    void Erase(std::uint32_t address = 1, std::int64_t holdNs = sim::kXcfEraseHoldNs) {
+        Address(address);
+        chain_.XcfIr(sim::kXcfIscErase);
+        chain_.Idle(Clocks(holdNs));
+    }
     void Address(std::uint32_t a) {
         chain_.XcfIr(sim::kXcfIscAddressShift);
         std::vector<bool> bits;
         for (int i = 0; i < 16; ++i) bits.push_back(((a >> i) & 1) != 0);
         chain_.Dr(bits);
     }
+    // Each row programmed and held for its time (the first after an erase takes longest).
     void Program(const std::vector<std::uint8_t>& data) {
         for (std::size_t row = 0; row * 512 < data.size(); ++row) {
             std::vector<std::uint8_t> page(512, 0xFF);
@@ -230,11 +260,13 @@ class Programmer {
             chain_.Dr(Chain::Bits(page));
             Address(static_cast<std::uint32_t>(row * sim::kXcfAddressPerRow));
             chain_.XcfIr(sim::kXcfIscProgram);
+            chain_.Idle(Clocks(row == 0 ? sim::kXcfFirstProgramNs : sim::kXcfProgramNs));
         }
     }
-    std::vector<std::uint8_t> ReadRow(std::size_t row) {
+    std::vector<std::uint8_t> ReadRow(std::size_t row, std::int64_t waitNs = sim::kXcfReadNs) {
         Address(static_cast<std::uint32_t>(row * sim::kXcfAddressPerRow));
         chain_.XcfIr(sim::kXcfIscRead);
+        chain_.Idle(Clocks(waitNs));
         // The FPGA's bypass bit comes out first.
         const std::vector<bool> bits = chain_.Dr(std::vector<bool>(4096 + 1, false));
         std::vector<std::uint8_t> bytes(512, 0);
@@ -250,7 +282,14 @@ class Programmer {
         for (int i = 0; i < 8; ++i) v |= std::uint32_t{bits[i + 1]} << i;
         return v;
     }
-    void Disable() { chain_.XcfIr(sim::kXcfIscDisable); }
+    // The XCF's Capture-IR, with the FPGA's instruction BYPASS.
+    std::uint32_t IrCapture() {
+        return static_cast<std::uint32_t>(chain_.RawCable().Ir(0x3FFF, 14) >> 6) & 0xFF;
+    }
+    void Disable() {
+        chain_.XcfIr(sim::kXcfIscDisable);
+        chain_.Idle(Clocks(sim::kXcfDisableNs));
+    }
 
   private:
     Chain& chain_;
@@ -269,6 +308,7 @@ TEST(XcfFlash, ProgramVerifyAndTheFpgaLoadsFromItOnConfigJprogramAndPowerCycle) 
 
     prom.Enable();
     prom.Erase();
+    chain.Idle(Clocks(sim::kXcfEraseNs - sim::kXcfEraseHoldNs));
     EXPECT_EQ(prom.Status() & 0x04, 0x04u);
     prom.Program(data);
     EXPECT_EQ(prom.Status() & 0x04, 0x04u);
@@ -282,14 +322,17 @@ TEST(XcfFlash, ProgramVerifyAndTheFpgaLoadsFromItOnConfigJprogramAndPowerCycle) 
     }
     // While programming, a JPROGRAM finds the flash's outputs off.
     chain.FpgaIr(kJprogram);
+    chain.Idle(kFlashLoadClocks);
     EXPECT_EQ(chain.FpgaIr(kBypass), 0x11);
     prom.Disable();
 
     chain.XcfIr(sim::kXcfConfig);
+    chain.Idle(kFlashLoadClocks);
     EXPECT_EQ(chain.FpgaIr(kBypass), 0x31) << "CONFIG: loaded from the flash";
     EXPECT_EQ(pb.Fpga().Kind(), sim::DesignKind::Fft);
 
     chain.FpgaIr(kJprogram);
+    chain.Idle(kFlashLoadClocks);
     EXPECT_EQ(chain.FpgaIr(kBypass), 0x31) << "JPROGRAM: loaded again";
 
     pb.PowerCycle();
@@ -318,6 +361,108 @@ TEST(XcfFlash, WhatTheFpgaCannotStartLeavesItBlankAfterAPowerCycle) {
         EXPECT_EQ(chain.FpgaIr(kBypass), c.irCapture);
         EXPECT_EQ(pb.Fft(), nullptr);
     }
+}
+
+// Each rule of the flash's programming that a host can break, and what breaking it
+// leaves behind.
+TEST(XcfFlash, OperationsNeedTheirDataTheirTimeAndAnUnprotectedFlash) {
+    sim::InstantClock clock;
+    auto board = sim::MakeBoard("blank", clock);
+    auto& pb = dynamic_cast<sim::PortBoard&>(*board);
+    sim::XcfFlash& flash = *pb.Flash();
+    Chain chain(*board, true);
+    Programmer prom(chain);
+    const std::vector<std::uint8_t> design = testbit::MakeBitstream(Cclk());
+    const std::vector<std::uint8_t> row0(design.begin(), design.begin() + 512);
+
+    prom.Enable(0x3F);
+    EXPECT_FALSE(flash.Programming()) << "ISC_ENABLE with other data";
+    prom.Enable();
+    ASSERT_TRUE(flash.Programming());
+
+    // An erase cut short by the status read leaves its cells half erased: zeros.
+    prom.Erase(1, sim::kXcfEraseHoldNs / 2);
+    EXPECT_EQ(prom.Status() & 0x04, 0x04u) << "stopped";
+    EXPECT_EQ(flash.Contents()[1000], 0x00);
+    // Held for its time, it erases and stays busy for the erase time; without the
+    // sector's bit in its address, it erases nothing.
+    prom.Erase();
+    EXPECT_EQ(prom.Status() & 0x04, 0u) << "busy";
+    EXPECT_EQ(flash.Contents()[1000], 0xFF);
+    chain.Idle(Clocks(sim::kXcfEraseNs));
+    EXPECT_EQ(prom.Status() & 0x04, 0x04u);
+    flash.SetContents(design);
+    prom.Erase(0);
+    chain.Idle(Clocks(sim::kXcfEraseNs));
+    prom.Status();
+    EXPECT_EQ(flash.Contents(), [&] {
+        std::vector<std::uint8_t> image(sim::kXcfBytes, 0xFF);
+        std::copy(design.begin(), design.end(), image.begin());
+        return image;
+    }());
+    prom.Erase();
+    chain.Idle(Clocks(sim::kXcfEraseNs));
+
+    // A program cut short leaves its row; the row is read only after the read time.
+    chain.XcfIr(sim::kXcfIscDataShift);
+    chain.Dr([&] {
+        std::vector<bool> bits{false};
+        for (bool b : Chain::Bits(row0)) bits.push_back(b);
+        return bits;
+    }());
+    prom.Address(0);
+    chain.XcfIr(sim::kXcfIscProgram);
+    chain.Idle(Clocks(sim::kXcfFirstProgramNs) / 2);
+    EXPECT_EQ(prom.ReadRow(0), std::vector<std::uint8_t>(512, 0xFF));
+    prom.Program(design);
+    EXPECT_EQ(prom.ReadRow(0), row0);
+    EXPECT_EQ(prom.ReadRow(0, sim::kXcfReadNs / 2), std::vector<std::uint8_t>(512, 0x00));
+    // ISC_READ outside programming mode is BYPASS: one bit, not the row.
+    prom.Disable();
+    EXPECT_NE(prom.ReadRow(0), row0);
+
+    // Write protection shows in Capture-IR; an erase then never ends and erases nothing.
+    EXPECT_EQ(prom.IrCapture(), 0x01u);
+    flash.SetWriteProtected(true);
+    EXPECT_EQ(prom.IrCapture(), 0x11u);
+    prom.Enable();
+    prom.Erase();
+    chain.Idle(Clocks(sim::kXcfEraseNs));
+    EXPECT_EQ(prom.Status() & 0x04, 0u);
+    EXPECT_TRUE(std::equal(row0.begin(), row0.end(), flash.Contents().begin()));
+}
+
+// After PROG_B the FPGA clears, then clocks the flash's bitstream in at CCLK: DONE rises
+// only after the whole load. A bitstream shifted into CFG_IN meanwhile mixes with it,
+// unless the flash's outputs are off (programming mode).
+TEST(XcfFlash, AReloadTakesItsTimeAndMixesWithABitstreamShiftedMeanwhile) {
+    sim::InstantClock clock;
+    auto board = sim::MakeBoard("xcf", clock);
+    auto& pb = dynamic_cast<sim::PortBoard&>(*board);
+    BitOptions blinky = Cclk();
+    blinky.design = "blinky";
+    pb.Flash()->SetContents(testbit::MakeBitstream(blinky));
+    Chain chain(*board, true);
+
+    chain.XcfIr(sim::kXcfConfig);
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x01) << "clearing";
+    chain.Idle(Clocks(sim::kClearNs));
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x11) << "loading";
+    chain.Idle(Clocks(1'000'000 * sim::kCclkNs));
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x11) << "still loading";
+    chain.Idle(kFlashLoadClocks);
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x31);
+    EXPECT_EQ(pb.Fpga().Kind(), sim::DesignKind::Other);
+
+    chain.Configure(testbit::MakeBitstream({}));
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x01);
+    EXPECT_TRUE(pb.Fpga().CrcError());
+
+    Programmer prom(chain);
+    prom.Enable();
+    chain.Configure(testbit::MakeBitstream({}));
+    EXPECT_EQ(chain.FpgaIr(kBypass), 0x31);
+    EXPECT_EQ(pb.Fpga().Kind(), sim::DesignKind::Fft);
 }
 
 }  // namespace

@@ -59,9 +59,15 @@ TEST_F(PowerBoardTest, AProgrammingSessionIsWrittenToTheFileAndReadBackNextRun) 
 
         simtest::Cable cable(board);
         cable.GoIdle();
+        // ISC_ENABLE with its data, an erase of the sector held to its end, a program
+        // held for its time (the FPGA's bypass bit first in each data scan; the board's
+        // time is TCK periods).
         XcfIr(cable, sim::kXcfIscEnable);
-        cable.Dr(0, 7);
+        cable.Dr(sim::kXcfEnableData << 1, 7);
+        XcfIr(cable, sim::kXcfIscAddressShift);
+        cable.Dr(1 << 1, 17);
         XcfIr(cable, sim::kXcfIscErase);
+        for (std::int64_t i = 0; i <= sim::kXcfEraseNs / sim::kTckPeriodNs; ++i) cable.Step(false);
         XcfIr(cable, sim::kXcfIscDataShift);
         // Into Shift-DR, the row's bits in serial order, out through Update-DR.
         cable.Step(true);
@@ -77,6 +83,7 @@ TEST_F(PowerBoardTest, AProgrammingSessionIsWrittenToTheFileAndReadBackNextRun) 
         XcfIr(cable, sim::kXcfIscAddressShift);
         cable.Dr(0, 16);
         XcfIr(cable, sim::kXcfIscProgram);
+        for (std::int64_t i = 0; i <= sim::kXcfEraseNs / sim::kTckPeriodNs; ++i) cable.Step(false);
         EXPECT_FALSE(std::filesystem::exists(path_)) << "written when programming ends";
         XcfIr(cable, sim::kXcfIscDisable);
         const std::vector<std::uint8_t> saved = ReadFile(path_);

@@ -175,11 +175,16 @@ TEST(TextsTest, EveryConfigurationEndAndFileProblemHasItsText) {
             if (text) seen.insert(*text);
         }
     }
+    // A cancel says what it left: four texts.
+    for (const CancelState cancel : {CancelState::FpgaBlank, CancelState::FpgaFromFlash,
+                                     CancelState::FlashIncomplete, CancelState::FlashUnverified})
+        seen.insert(
+            *TextFor(ConfigOutcome{ConfigResult::Cancelled, -1, cancel}, ConfigTarget::Fpga));
     for (int p = 1; p <= static_cast<int>(BitFileProblem::NoSyncWord); ++p)
         seen.insert(TextFor(static_cast<BitFileProblem>(p)));
     // Done and the start-up clock say different things per target; the file's wrong part
-    // is one text for the file and the board: 16 ends, 7 more file problems.
-    EXPECT_EQ(seen.size(), 16u + 7u);
+    // is one text for the file and the board: 20 ends, 7 more file problems.
+    EXPECT_EQ(seen.size(), 20u + 7u);
     EXPECT_EQ(Fill(English(TextFor(BitFileProblem::WrongPart)), "x.bit", "3s400ft256"),
               "the .bit file x.bit is for 3s400ft256, not for the board's XC3S200");
 }
