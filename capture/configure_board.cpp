@@ -64,7 +64,7 @@ bool CheckBitFileForCapture(const CaptureOptions& options, const CaptureIo& io, 
 }
 
 Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& io,
-                               const XvcCable* cable, const BitFile& file) {
+                               const BoardCable& cable, const BitFile& file) {
     const ConfigTarget target = options.flash ? ConfigTarget::Flash : ConfigTarget::Fpga;
     ConfigOutcome outcome;
     {
@@ -89,7 +89,7 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
         return Configured::Stopped;
     }
     if (outcome.result == ConfigResult::CableFailed) {
-        const std::string why = cable != nullptr ? cable->FailureText() : "the cable failed";
+        const std::string why = cable.FailureText();
         std::fprintf(io.err, "lamero-capture: the cable failed while configuring the board: %s\n",
                      why.c_str());
         return Configured::Failed;

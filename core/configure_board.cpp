@@ -6,10 +6,8 @@
 #include <algorithm>
 
 #include "core/window_core.h"
-#include "core/xvc_connection.h"
-#include "jtag/jtag.h"
-#include "port/port.h"
 #include "session/session.h"
+#include "session/xvc_connection.h"
 
 namespace {
 
@@ -85,7 +83,7 @@ void WindowCore::ConfigureFromFile() {
     }
     SetPanel(2, Say(Text::PortOpened));
     ConfigureOpenBoard(file, name, target);
-    ClosePortDriver();
+    ClosePort();
 }
 
 void WindowCore::ConfigureOnXvcCable(const BitFile& file, const std::string& name,
@@ -98,7 +96,7 @@ void WindowCore::ConfigureOnXvcCable(const BitFile& file, const std::string& nam
         WindowCore* core;
         ~Restore() {
             core->Xvc = nullptr;
-            UseCable(nullptr);
+            ReleaseCable();
         }
     } restore{this};
     if (!Reconnect()) {

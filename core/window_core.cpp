@@ -2,7 +2,7 @@
 // and the loop are in run.cpp.
 #include "core/window_core.h"
 
-#include "jtag/jtag.h"
+#include "session/session.h"
 #include "view/plot.h"
 
 namespace {
@@ -103,7 +103,7 @@ void WindowCore::RadioGroup2Click() {
 }
 
 void WindowCore::RadioGroup4Click() {
-    SelectParallelPort(PortBases[ItemIndex(Group::Port)]);
+    SelectPortBase(PortBases[ItemIndex(Group::Port)]);
 }
 
 void WindowCore::ShowMessageBox(const std::string& text, const std::string& caption) {

@@ -64,3 +64,7 @@ void ReleaseCable() {
 void ClosePort() {
     ClosePortDriver();
 }
+
+void StopCableWaitsOn(bool (*stopRequested)()) {
+    SetCableStopCheck(stopRequested);
+}

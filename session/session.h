@@ -51,6 +51,9 @@ void ResetBoardTap();
 void ReleaseCable();
 // The port back-end closed until the next start.
 void ClosePort();
+// A stop request (Ctrl-C) that ends a network cable's waits at once: the cable then
+// fails as interrupted. Null: never.
+void StopCableWaitsOn(bool (*stopRequested)());
 
 // OpenBoard (or ConnectBoard with cable when the description names an XVC cable), then
 // the detection when that opened.

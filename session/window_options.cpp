@@ -2,7 +2,6 @@
 
 #include "jtag/xvc_cable.h"
 #include "session/board_options.h"
-#include "sim/sim.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ std::string Usage() {
         "Options:\n"
         "  --simulate[=MODEL]         Attach the simulated board on port 0x378 instead of\n"
         "                             hardware; MODEL is one of those below, " +
-        std::string(sim::DefaultModel) +
+        DefaultModel() +
         " when\n"
         "                             left out.\n"
         "  --cable xvc://HOST[:PORT]  Reach the board through the XVC 1.0 network cable\n"
@@ -81,7 +80,7 @@ WindowCommand ParseWindowOptions(const std::vector<std::string>& arguments, Wind
         if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--simulate") {
-            models.push_back(std::string(sim::DefaultModel));
+            models.push_back(DefaultModel());
         } else if (arg.starts_with("--simulate=")) {
             models.push_back(arg.substr(11));
         } else if (named("--cable")) {
