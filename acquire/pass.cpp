@@ -33,6 +33,11 @@ bool PassUsesBulkPath() {
     return BulkPathInUse();
 }
 
+bool WriteStartCoefficients(const CoefficientImage& image) {
+    BoardWriteBlock(MEM_COEF, 0, 1024, image.Words());
+    return DeliverCaptures();
+}
+
 PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
                          const std::int32_t (&bitReverse)[512], const PassSettings& settings,
                          PassFrames& frames) {

@@ -37,6 +37,10 @@ struct PassFrames {
 // move their blocks through it, one scan a block, instead of one USER1 scan a word.
 bool PassUsesBulkPath();
 
+// The coefficient image written at the start of a run, word by word through USER1 on
+// either path; true once the cable has delivered it.
+bool WriteStartCoefficients(const CoefficientImage& image);
+
 // The coefficient image when windowDirty (cleared once the cable has delivered it, so a
 // write that failed stays due); for a test waveform the frame
 // built, written to MEM_INPUT and transformed, for the A/D converter a transform at the

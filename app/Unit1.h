@@ -25,11 +25,6 @@ class TForm1 : public QWidget, public Ui::TForm1, public Window {
     // The context menu, its shortcuts, the level label and the waterfall window.
     std::unique_ptr<PlotFeatures> Features;
 
-    // Every Start from here on reaches the board through the XVC cable at host:port.
-    void UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
-        Core->UseXvcCable(host, port, trace);
-    }
-
     // Window: what the core asks of its window.
     void ShowSelection(Group group, int index) override;
     void ShowGroupEnabled(Group group, bool enabled) override;

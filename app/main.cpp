@@ -1,28 +1,30 @@
 #include <QStringList>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "app/application.h"
 #include "app/no_display.h"
-#include "app/options.h"
-#include "port/port.h"
+#include "app/qt_options.h"
 #include "session/attach.h"
-#include "sim/sim.h"
+#include "session/window_options.h"
 
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    CommandLine options;
-    QString text;
-    switch (ParseCommandLine(arguments, options, text)) {
-        case CommandLineOutcome::Exit:
-            std::fputs(text.toLocal8Bit().constData(), stdout);
+    WindowOptions options;
+    std::string text;
+    switch (ParseWindowOptions(WithoutQtOptions(std::vector<std::string>(argv, argv + argc)),
+                               options, text, QtOptionsHelp)) {
+        case WindowCommand::Exit:
+            std::fputs(text.c_str(), stdout);
             return 0;
-        case CommandLineOutcome::Error:
-            std::fputs(text.toLocal8Bit().constData(), stderr);
+        case WindowCommand::Error:
+            std::fputs(text.c_str(), stderr);
             return 2;
-        case CommandLineOutcome::Run:
+        case WindowCommand::Run:
             break;
     }
 
@@ -30,14 +32,10 @@ int main(int argc, char** argv) {
     auto noDisplay = std::make_unique<NoDisplayGuard>(arguments);
     TApplication application(argc, argv);
     noDisplay.reset();
-    // The simulated board is powered for the whole process, as a real one would be.
-    sim::RealClock clock;
     return RunShowingExceptions([&] {
-        const BoardAttachment attachment(BoardOf(options), clock);
-        if (options.trace) SetPortTrace(true);
+        const ProgramBoard board(options.board, options.trace);
         TForm1 form;
-        if (!options.xvcHost.empty())
-            form.UseXvcCable(options.xvcHost, options.xvcPort, options.trace);
+        form.Core->UseBoard(options.board, options.trace);
         form.show();
         application.exec();
     });

@@ -13,10 +13,8 @@
 #include "capture/run_measure.h"
 #include "capture/stop.h"
 #include "dsp/tables.h"
-#include "jtag/jtag.h"
-#include "jtag/xvc_cable.h"
-#include "port/port.h"
 #include "session/attach.h"
+#include "session/board_cable.h"
 #include "session/session.h"
 #include "texts/texts.h"
 
@@ -30,7 +28,7 @@ void Say(std::FILE* err, const std::string& english, const std::string& japanese
     std::fprintf(err, "%s\n", line.c_str());
 }
 
-std::string CableText(const XvcCable& cable, const CaptureOptions& options) {
+std::string CableText(const BoardCable& cable, const CaptureOptions& options) {
     return "XVC cable " + XvcAddressText(options.xvcHost, options.xvcPort) + ": " +
            cable.FailureText();
 }
@@ -88,14 +86,13 @@ const char* PathText() {
 // Opens the port or the cable (and configures the board when a .bit file was given), then
 // identifies the board, as Start does in the window. Writes the outcome as one line; a
 // trace says the path among its accesses.
-Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* cable,
+Started StartRun(const CaptureOptions& options, const CaptureIo& io, BoardCable& cable,
                  const BitFile* file) {
     StartOutcome started;
     if (file == nullptr) {
-        started = StartBoard(options, cable);
+        started = cable.Start();
     } else {
-        const Opened opened =
-            options.UsesXvc() ? ConnectBoard(options, *cable) : OpenBoard(options);
+        const Opened opened = cable.Open();
         started.outcome = opened == Opened::NoPort ? Outcome::NoPort : Outcome::CableFailed;
         if (opened == Opened::Yes) {
             switch (ConfigureForCapture(options, io, cable, *file)) {
@@ -107,8 +104,7 @@ Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* c
                     return Started::Stopped;
             }
             // The detection starts from Test-Logic-Reset.
-            TapReset();
-            started = DetectOpenBoard();
+            started = DetectAfterReset();
         }
     }
     const DetectionTexts texts = TextsFor(started);
@@ -129,7 +125,7 @@ Started StartRun(const CaptureOptions& options, const CaptureIo& io, XvcCable* c
                 Say(io.err, "stopped before the board was found");
                 return Started::Stopped;
             }
-            Say(io.err, CableText(*cable, options));
+            Say(io.err, CableText(cable, options));
             return Started::Failed;
         case Outcome::NotSupported:
         case Outcome::NothingAnswering:
@@ -184,7 +180,7 @@ std::string OutputClash(const CaptureOptions& options, const CaptureIo& io) {
 
 }  // namespace
 
-int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock) {
+int RunCapture(const CaptureOptions& options, const CaptureIo& io, SimulatedClock& clock) {
     // The names, the .bit file and the outputs first: two names for one file, a file that
     // will not do, a folder that is missing or not writable, or npy to a pipe without a
     // count, shows before the board is touched.
@@ -233,18 +229,8 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
     // Whatever way the run ends, the port, the cable and the board go back as they were:
     // the port closed and the cable out of use before the board goes away.
     const BoardAttachment attachment(options, clock);
-    std::unique_ptr<XvcCable> cable;
-    if (options.UsesXvc()) cable = std::make_unique<XvcCable>(options.trace);
-    // The trace echoes on standard output, which then carries nothing else.
-    if (options.trace) SetPortTrace(true);
-    struct Release {
-        ~Release() {
-            UseCable(nullptr);
-            ClosePortDriver();
-            SetPortTrace(false);
-        }
-    } release;
-    switch (StartRun(options, io, cable.get(), configure ? &file : nullptr)) {
+    BoardCable cable(options, options.trace);
+    switch (StartRun(options, io, cable, configure ? &file : nullptr)) {
         case Started::Found:
             if (!options.takeFrames) return CaptureDone;
             break;
@@ -288,7 +274,7 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& c
                 Say(io.err, std::string("the board stopped answering: ") + English(*texts.box),
                     BoxText(texts));
             } else {
-                Say(io.err, CableText(*cable, options));
+                Say(io.err, CableText(cable, options));
             }
             KeepFrames(output, io);
             endMeasure();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "capture/options.h"
-#include "sim/sim.h"
+#include "session/attach.h"
 
 // Exit statuses.
 inline constexpr int CaptureDone = 0;    // every frame was taken
@@ -25,4 +25,4 @@ struct CaptureIo {
 
 // clock: the simulated board's time when options.simulate is set. Returns the exit status.
 // A stop request (capture/stop.h) ends the run after the frame in progress.
-int RunCapture(const CaptureOptions& options, const CaptureIo& io, sim::Clock& clock);
+int RunCapture(const CaptureOptions& options, const CaptureIo& io, SimulatedClock& clock);

@@ -94,7 +94,7 @@ bool CheckBitFileForCapture(const CaptureOptions& options, const CaptureIo& io, 
 }
 
 Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& io,
-                               const XvcCable* cable, const BitFile& file) {
+                               const BoardCable& cable, const BitFile& file) {
     const ConfigTarget target = options.flash ? ConfigTarget::Flash : ConfigTarget::Fpga;
     ConfigOutcome outcome;
     ConfigStep reached = ConfigStep::Load;
@@ -118,10 +118,10 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
         return Configured::Stopped;
     }
     if (outcome.result == ConfigResult::CableFailed) {
-        std::string why = cable != nullptr
+        std::string why = options.UsesXvc()
                               ? "XVC cable " + XvcAddressText(options.xvcHost, options.xvcPort) +
-                                    ": " + cable->FailureText()
-                              : std::string("the cable failed");
+                                    ": " + cable.FailureText()
+                              : cable.FailureText();
         if (options.flash) why += "; " + std::string(FlashLeft(reached));
         std::fprintf(io.err, "lamero-capture: the cable failed while configuring the board: %s\n",
                      why.c_str());

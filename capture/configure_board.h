@@ -7,15 +7,14 @@
 
 #include "capture/capture.h"
 #include "config/bit_file.h"
-#include "jtag/xvc_cable.h"
+#include "session/board_cable.h"
 
 // Reads and checks options.bitFile; false with the line said on io.err.
 bool CheckBitFileForCapture(const CaptureOptions& options, const CaptureIo& io, BitFile& file);
 
 enum class Configured { Done, Failed, Stopped };
 
-// Configures the board opened on the cable in use (cable: the XVC cable when options name
-// one). A stop request (Ctrl-C) cancels at the next point where the board is in a known
-// state.
+// Configures the board opened on cable. A stop request (Ctrl-C) cancels at the next point where the
+// board is in a known state.
 Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& io,
-                               const XvcCable* cable, const BitFile& file);
+                               const BoardCable& cable, const BitFile& file);

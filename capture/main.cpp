@@ -17,8 +17,8 @@
 #include "capture/capture.h"
 #include "capture/options.h"
 #include "capture/stop.h"
-#include "jtag/cable.h"
-#include "sim/sim.h"
+#include "session/attach.h"
+#include "session/session.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ int Main(int argc, char** argv) {
     CatchStopSignals();
     // A network wait (a stalled XVC server) gives up as soon as a stop is asked for, so
     // that Ctrl-C ends the run at once and keeps the frames taken.
-    SetCableStopCheck(CaptureStopRequested);
-    sim::RealClock clock;
+    StopCableWaitsOn(CaptureStopRequested);
+    RealSimulatedClock clock;
     return RunCapture(options, {stdout, stderr, IsTerminal(stderr)}, clock);
 }
 

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "session/board_options.h"
-#include "sim/sim.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ std::string HelpText() {
            "\n"
            "Board:\n"
            "  --simulate[=MODEL]      the simulated board on port 0x378 (" +
-           std::string(sim::DefaultModel) +
+           DefaultModel() +
            " when MODEL is left out)\n"
            "  --cable xvc://HOST[:PORT]  the board behind an XVC 1.0 network cable\n"
            "  --parport DEVICE        Linux: claim this printer port (/dev/parportN)\n"
@@ -152,8 +151,7 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
         }
         if (argument == "--simulate" || argument.starts_with("--simulate=")) {
             options.simulate = true;
-            options.model =
-                argument.size() > 10 ? argument.substr(11) : std::string(sim::DefaultModel);
+            options.model = argument.size() > 10 ? argument.substr(11) : DefaultModel();
             if (!IsModel(options.model)) {
                 text = std::string(Program) + ": " + UnknownModelText(options.model);
                 return CaptureCommand::Error;

@@ -6,10 +6,8 @@
 #include <algorithm>
 
 #include "core/window_core.h"
-#include "core/xvc_connection.h"
-#include "jtag/jtag.h"
-#include "port/port.h"
 #include "session/session.h"
+#include "session/xvc_connection.h"
 
 namespace {
 
@@ -84,9 +82,10 @@ void WindowCore::ConfigureFromFile() {
         return;
     }
     SetPanel(2, Say(Text::PortOpened));
-    struct ClosePort {
-        ~ClosePort() { ClosePortDriver(); }
-    } closePort;
+    // Closed however the configuration ends, an exception included.
+    struct PortCloser {
+        ~PortCloser() { ClosePort(); }
+    } portCloser;
     ConfigureOpenBoard(file, name, target);
 }
 
@@ -100,7 +99,7 @@ void WindowCore::ConfigureOnXvcCable(const BitFile& file, const std::string& nam
         WindowCore* core;
         ~Restore() {
             core->Xvc = nullptr;
-            UseCable(nullptr);
+            ReleaseCable();
         }
     } restore{this};
     if (!Reconnect()) {

@@ -3,13 +3,10 @@
 // where it processes pending messages.
 #include <charconv>
 
-#include "board/board.h"
 #include "core/window_core.h"
-#include "core/xvc_connection.h"
 #include "dsp/testframe.h"
-#include "jtag/jtag.h"
-#include "port/port.h"
 #include "session/session.h"
+#include "session/xvc_connection.h"
 
 namespace {
 
@@ -49,18 +46,20 @@ void WindowCore::EndRun() {
     Features.RunEnded();
     // With an XVC cable there is no printer port to choose.
     SetGroupEnabled(Group::Port, !Board.UsesXvc());
-    ClosePortDriver();
+    ClosePort();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
         window_.Close();
     }
 }
 
-void WindowCore::UseXvcCable(const std::string& host, std::uint16_t port, bool trace) {
-    Board.xvcHost = host;
-    Board.xvcPort = port;
+void WindowCore::UseBoard(const BoardDescription& board, bool trace) {
+    // The base stays the port group's.
+    const std::uint16_t base = Board.base;
+    Board = board;
+    Board.base = base;
     XvcTrace = trace;
-    SetGroupEnabled(Group::Port, false);
+    if (Board.UsesXvc()) SetGroupEnabled(Group::Port, false);
 }
 
 void WindowCore::RunStarted() {
@@ -87,7 +86,7 @@ void WindowCore::RunOnXvcCable() {
                 return;
             }
         } else {
-            TapReset();
+            ResetBoardTap();
         }
         SetPanel(2, SayAt(Text::XvcConnected, address));
         ProcessRunMessages();
@@ -99,12 +98,11 @@ void WindowCore::RunOnXvcCable() {
     // between runs another tool may use the server.
     XvcConnection connection(XvcTrace);
     Xvc = &connection;
-    UseCable(&connection);
     struct Restore {
         WindowCore* core;
         ~Restore() {
             core->Xvc = nullptr;
-            UseCable(nullptr);
+            ReleaseCable();
         }
     } restore{this};
 
@@ -174,10 +172,7 @@ void WindowCore::RunOnCable() {
 
     if (!CoefficientsLoaded) {
         MakeWindowTable(WindowInUse(), CoefficientImage.Window, WindowDirty);
-        const auto writeImage = [this] {
-            BoardWriteBlock(MEM_COEF, 0, 1024, CoefficientImage.Words());
-            return DeliverCaptures();
-        };
+        const auto writeImage = [this] { return WriteStartCoefficients(CoefficientImage); };
         if (!writeImage() && !(ReconnectedAfterIdle() && writeImage())) {
             CableFailed();
             return;

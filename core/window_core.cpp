@@ -2,7 +2,7 @@
 // and the loop are in run.cpp.
 #include "core/window_core.h"
 
-#include "jtag/jtag.h"
+#include "session/session.h"
 #include "view/plot.h"
 
 namespace {
@@ -116,7 +116,7 @@ void WindowCore::MeasuringWindowChosen(int windowKind) {
 }
 
 void WindowCore::RadioGroup4Click() {
-    SelectParallelPort(PortBases[ItemIndex(Group::Port)]);
+    SelectPortBase(PortBases[ItemIndex(Group::Port)]);
 }
 
 void WindowCore::ShowMessageBox(const std::string& text, const std::string& caption) {

@@ -63,10 +63,10 @@ class WindowCore : private DetectionReporter {
     // the group's window, and no item of the group stays selected. Does nothing while the
     // group is disabled (a test waveform, always rectangular).
     void MeasuringWindowChosen(int windowKind);
-    // Every Start from here on reaches the board through the XVC cable at host:port
-    // instead of the printer port, whose group stays disabled. trace: one line per
-    // message on standard output.
-    void UseXvcCable(const std::string& host, std::uint16_t port, bool trace);
+    // Every Start from here on reaches the board the command line names: a network cable
+    // (the printer port's group then stays disabled), or the printer port at the group's
+    // base. trace: one line per network message on standard output.
+    void UseBoard(const BoardDescription& board, bool trace);
 
     // --- What the window shows ---------------------------------------------------------
     int ItemIndex(Group group) const { return groups_[static_cast<int>(group)].index; }

@@ -48,3 +48,10 @@ class Cable {
 // function is asked at least every 100 ms of a wait, and once it returns true the wait
 // ends at once and the cable fails as XvcFailure::Interrupted. Null (the default): never.
 void SetCableStopCheck(bool (*stopRequested)());
+
+// Each cable's file registers here the reset of its module state to the program-start
+// state, with a static object of this type; ResetJtagForTest runs them all. A cable whose
+// file a program does not link has no state to reset.
+struct CableTestReset {
+    explicit CableTestReset(void (*reset)());
+};

@@ -1,7 +1,6 @@
 // The JTAG driver. TAP operations (TapReset, TapGoIdle, ShiftIr, ShiftDr) go to the cable
-// in use: the printer-port cable unless another was chosen with UseCable. The printer-port
-// cable has TDI, TCK and TMS on data-register bits 0, 1 and 2 and TDO on status-register
-// bit 4 (the select line, uninverted).
+// in use: the printer-port cable (printer_port_cable.h) unless another was chosen with
+// UseCable.
 //
 // Bit vector: one byte per bit, each 0 or 1; element 0 is the first bit driven onto
 // TDI and the first bit captured from TDO.
@@ -10,21 +9,13 @@
 #include <climits>
 #include <cstdint>
 
-class Cable;
+#include "jtag/printer_port_cable.h"
 
-// Opens a port back-end and, when one opened, selects the printer port at base.
-void OpenParallelPort(std::uint16_t base);
-// True once any OpenParallelPort of this process has opened a back-end.
-bool IsParallelPortOpen();
-// Points the printer-port cable at the data register base and status register base + 1,
-// keeping the data register's present levels on the lines that carry no JTAG signal.
-void SelectParallelPort(std::uint16_t base);
+class Cable;
 
 // Sends every TAP operation from here on to cable; null brings back the printer-port
 // cable. The cable must stay alive while it is in use.
 void UseCable(Cable* cable);
-// The printer-port cable, which carries out every operation at once and never fails.
-Cable& ParallelCable();
 // The TCK period the cable in use keeps (Cable::TckPeriodNs), 0 when it keeps none.
 std::int64_t CableTckPeriodNs();
 
@@ -58,17 +49,6 @@ void ShiftDrFast(const std::uint8_t* bits, std::uint8_t* captured, int count, in
 // Carries out every queued operation and fills in their captures. False once the cable
 // in use has failed (its captures then read 0); the printer-port cable never fails.
 bool DeliverCaptures();
-
-// The printer-port cable's pin primitives: each writes the whole data register (SetTdi
-// only when the level changes) or reads the status register once.
-// Drives TMS high for a non-zero level, low for 0.
-void SetTms(int level);
-// Drives TDI as SetTms does; writes nothing when level equals the last level driven.
-void SetTdi(int level);
-// TCK high, then low: two writes, TCK left low.
-void PulseTck();
-// TDO as the status register shows it now: 0 or 1.
-int ReadTdo();
 
 // vector[i] := 1 where text[count - 1 - i] is '1', else 0 (the text is most significant
 // bit first).

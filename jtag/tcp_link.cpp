@@ -266,6 +266,10 @@ void ResetNetworkForTest() {
     StopRequested = nullptr;
 }
 
+namespace {
+const CableTestReset NetworkReset(ResetNetworkForTest);
+}  // namespace
+
 TcpLink::~TcpLink() {
     Close();
 }

@@ -52,5 +52,6 @@ class TcpLink {
     std::intptr_t fd_ = -1;
 };
 
-// Back to the program-start state: no stop check, no test host names (ResetJtagForTest).
+// Back to the program-start state: no stop check, no test host names (run by
+// ResetJtagForTest through the cable seam).
 void ResetNetworkForTest();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // The printer port's classic bases, in the order of the window's port group.
 inline constexpr std::uint16_t PortBases[3] = {0x378, 0x278, 0x3BC};
@@ -20,3 +21,11 @@ struct BoardDescription {
 
     bool UsesXvc() const { return !xvcHost.empty(); }
 };
+
+// The board behind the XVC cable served at host:port.
+inline BoardDescription XvcBoard(std::string host, std::uint16_t port) {
+    BoardDescription board;
+    board.xvcHost = std::move(host);
+    board.xvcPort = port;
+    return board;
+}

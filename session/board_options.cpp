@@ -8,6 +8,10 @@
 #include "jtag/xvc_cable.h"
 #include "sim/sim.h"
 
+std::string DefaultModel() {
+    return std::string(sim::DefaultModel);
+}
+
 std::string ModelList() {
     std::string list;
     for (const sim::ModelInfo& model : sim::Models()) {

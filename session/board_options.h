@@ -7,6 +7,8 @@
 
 #include "session/board_description.h"
 
+// The simulated board's model for a --simulate that names none.
+std::string DefaultModel();
 // One line per model of the simulated board: "  NAME  DESCRIPTION\n", names padded to 14.
 std::string ModelList();
 // True when the simulated board knows the model (parameterised names included).

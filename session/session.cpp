@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include "port/port.h"
+
 namespace {
 
 StartOutcome FromOpened(Opened opened) {
@@ -40,4 +42,29 @@ StartOutcome StartBoard(const BoardDescription& board, XvcCable* cable) {
         board.UsesXvc() && cable != nullptr ? ConnectBoard(board, *cable) : OpenBoard(board);
     if (opened != Opened::Yes) return FromOpened(opened);
     return DetectOpenBoard();
+}
+
+StartOutcome DetectAfterReset() {
+    TapReset();
+    return DetectOpenBoard();
+}
+
+void SelectPortBase(std::uint16_t base) {
+    SelectParallelPort(base);
+}
+
+void ResetBoardTap() {
+    TapReset();
+}
+
+void ReleaseCable() {
+    UseCable(nullptr);
+}
+
+void ClosePort() {
+    ClosePortDriver();
+}
+
+void StopCableWaitsOn(bool (*stopRequested)()) {
+    SetCableStopCheck(stopRequested);
 }

@@ -40,6 +40,20 @@ Opened ConnectBoard(const BoardDescription& board, XvcLink& cable) {
 
 // The detection on the cable in use.
 StartOutcome DetectOpenBoard();
+// The TAP reset on the cable in use, then the detection.
+StartOutcome DetectAfterReset();
+
+// The printer port the port group shows from here on (its data and status registers).
+void SelectPortBase(std::uint16_t base);
+// The TAP reset on the cable in use: a new start on a cable that stays open.
+void ResetBoardTap();
+// The printer-port cable in use again: the network cable of a run is given back.
+void ReleaseCable();
+// The port back-end closed until the next start.
+void ClosePort();
+// A stop request (Ctrl-C) that ends a network cable's waits at once: the cable then
+// fails as interrupted. Null: never.
+void StopCableWaitsOn(bool (*stopRequested)());
 
 // OpenBoard (or ConnectBoard with cable when the description names an XVC cable), then
 // the detection when that opened.

@@ -1,61 +1,97 @@
 #include "session/window_options.h"
 
+#include "jtag/xvc_cable.h"
 #include "session/board_options.h"
-#include "sim/sim.h"
 
 namespace {
 
-const char* const Usage =
-    "Usage: lamero [options]\n"
-    "Control program for the 512-point FFT in the FPGA board on the printer port.\n"
-    "\n"
-    "Options:\n"
-    "  --simulate[=MODEL]         Attach the simulated board on port 0x378 instead of\n"
-    "                             hardware; MODEL is one of those below.\n"
-    "  --cable xvc://HOST[:PORT]  Reach the board through the XVC 1.0 network cable\n"
-    "                             served at HOST instead of the printer port.\n"
-    "  --trace                    Echo every port access, or every XVC message, on\n"
-    "                             standard output.\n"
-    "  -h, --help                 Show this help and exit.\n"
-    "  --version                  Show the version and exit.\n"
-    "\n"
-    "Board models for --simulate:\n";
+std::string Usage() {
+    std::string text =
+        "Usage: lamero [options]\n"
+        "Control program for the 512-point FFT in the FPGA board on the printer port.\n"
+        "\n"
+        "Options:\n"
+        "  --simulate[=MODEL]         Attach the simulated board on port 0x378 instead of\n"
+        "                             hardware; MODEL is one of those below, " +
+        DefaultModel() +
+        " when\n"
+        "                             left out.\n"
+        "  --cable xvc://HOST[:PORT]  Reach the board through the XVC 1.0 network cable\n"
+        "                             served at HOST (port " +
+        std::to_string(DefaultXvcPort) +
+        " when left out) instead of\n"
+        "                             the printer port, for example a USB JTAG cable served\n"
+        "                             by 'openFPGALoader -c CABLE --xvc'.\n";
+    if (TakesParportDevice) {
+        text +=
+            "  --parport DEVICE           Use this printer port (/dev/parportN) at every Start,\n"
+            "                             whatever base the port group shows: a card at any\n"
+            "                             address.\n";
+    }
+    text +=
+        "  --trace                    Echo every port access, or every XVC message, on\n"
+        "                             standard output.\n"
+        "  -h, --help                 Show this help and exit.\n"
+        "  --version                  Show the version and exit.\n";
+    return text;
+}
 
 }  // namespace
 
 WindowCommand ParseWindowOptions(const std::vector<std::string>& arguments, WindowOptions& options,
-                                 std::string& text) {
+                                 std::string& text, std::string_view toolkitHelp) {
+    options = WindowOptions{};
     const auto usage = [&](const std::string& what) {
         text = "lamero: " + what + "\nTry 'lamero --help'.\n";
         return WindowCommand::Error;
     };
     std::vector<std::string> models;
+    bool parportGiven = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
+        if (arg == "--") {
+            if (i + 1 < arguments.size())
+                return usage("unexpected argument '" + arguments[i + 1] + "'");
+            break;
+        }
         if (arg == "-h" || arg == "--help") {
-            text = Usage + ModelList();
+            text = Usage() + "\n";
+            if (!toolkitHelp.empty()) text += std::string(toolkitHelp) + "\n\n";
+            text += "Board models for --simulate:\n" + ModelList();
             return WindowCommand::Exit;
         }
         if (arg == "--version") {
             text = std::string("lamero ") + LAMERO_VERSION + "\n";
             return WindowCommand::Exit;
         }
+        // The options with a value take it joined by '=' or as the next argument.
+        const auto value = [&](const std::string& name, std::string& to) {
+            if (arg == name) {
+                if (i + 1 == arguments.size()) return false;
+                to = arguments[++i];
+            } else {
+                to = arg.substr(name.size() + 1);
+            }
+            return true;
+        };
+        const auto named = [&arg](const std::string& name) {
+            return arg == name || arg.starts_with(name + "=");
+        };
         if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--simulate") {
-            models.push_back(std::string(sim::DefaultModel));
+            models.push_back(DefaultModel());
         } else if (arg.starts_with("--simulate=")) {
             models.push_back(arg.substr(11));
-        } else if (arg == "--cable" || arg.starts_with("--cable=")) {
-            std::string value;
-            if (arg == "--cable") {
-                if (i + 1 == arguments.size()) return usage("missing value after '--cable'.");
-                value = arguments[++i];
-            } else {
-                value = arg.substr(8);
-            }
+        } else if (named("--cable")) {
+            std::string cable;
+            if (!value("--cable", cable)) return usage("missing value after '--cable'.");
             std::string error;
-            if (!ParseCableOption(value, options.board, error)) return usage(error);
+            if (!ParseCableOption(cable, options.board, error)) return usage(error);
+        } else if (TakesParportDevice && named("--parport")) {
+            if (!value("--parport", options.board.parport))
+                return usage("missing value after '--parport'.");
+            parportGiven = true;
         } else if (arg.starts_with("-")) {
             return usage("unknown option '" + arg + "'.");
         } else {
@@ -72,5 +108,6 @@ WindowCommand ParseWindowOptions(const std::vector<std::string>& arguments, Wind
     if (options.board.simulate) options.board.model = models.back();
     if (const std::string conflict = BoardOptionsConflict(options.board); !conflict.empty())
         return usage(conflict);
+    if (parportGiven && options.board.parport.empty()) return usage(ParportNeedsDeviceText);
     return WindowCommand::Run;
 }

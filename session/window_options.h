@@ -1,15 +1,24 @@
-// lamero.exe's command line, without a toolkit: --simulate[=MODEL], --cable, --trace,
-// --help and --version. (The Qt program reads these, --parport and Qt's own options with
-// Qt's parser, whose error texts differ in places.)
+// The windows' command line, the same for the Qt window and lamero.exe, without a toolkit:
+// --simulate[=MODEL], --cable, --parport (where the printer port can be a ppdev device),
+// --trace, --help and --version. A toolkit's own options are taken out by its front end
+// before.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session/board_description.h"
 
+// Linux names a printer port by its ppdev device; Windows by its base alone.
+#if defined(_WIN32)
+inline constexpr bool TakesParportDevice = false;
+#else
+inline constexpr bool TakesParportDevice = true;
+#endif
+
 struct WindowOptions {
-    BoardDescription board;  // --simulate[=MODEL] or --cable; the port's base stays the group's
+    BoardDescription board;  // the port's base stays the group's to choose
     bool trace = false;      // every port access (or XVC message) on standard output
 };
 
@@ -20,7 +29,9 @@ enum class WindowCommand {
 };
 
 // arguments[0] is the program name. The options are read in order: --help or --version
-// answers at once, the first bad option is the error; the models are checked and the
-// options' conflicts looked for once all are read. The last --simulate and --cable win.
+// answers at once, the first bad option is the error, "--" ends the options; the models
+// are checked and the options' conflicts looked for once all are read. The last
+// --simulate, --cable and --parport win. toolkitHelp: a paragraph on the toolkit's own
+// options, which the help shows before the list of models.
 WindowCommand ParseWindowOptions(const std::vector<std::string>& arguments, WindowOptions& options,
-                                 std::string& text);
+                                 std::string& text, std::string_view toolkitHelp = {});

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "port/port.h"
 #include "session/attach.h"
 #include "session/window_options.h"
-#include "sim/sim.h"
 #include "texts/texts.h"
 #include "win32/form.h"
 #include "win32/toolkit.h"
@@ -45,13 +43,9 @@ int Run(const std::vector<std::string>& args) {
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!MainWindow::RegisterClasses(instance)) throw std::runtime_error("RegisterClassExW failed");
-    // The simulated board is powered for the whole process, as a real one would be.
-    sim::RealClock clock;
-    const BoardAttachment attachment(options.board, clock);
-    if (options.trace) SetPortTrace(true);
+    const ProgramBoard board(options.board, options.trace);
     Win32Form form(instance);
-    if (options.board.UsesXvc())
-        form.Core().UseXvcCable(options.board.xvcHost, options.board.xvcPort, options.trace);
+    form.Core().UseBoard(options.board, options.trace);
     form.Show(SW_SHOWNORMAL);
     RunMessageLoop();
     return 0;

@@ -78,7 +78,7 @@ TEST_F(ConfigureWindowTest, BlankBoardOfferedConfiguredThenStartRunsFrames) {
 TEST_F(ConfigureWindowTest, BlankBoardOnTheXvcCableIsConfiguredAndRuns) {
     auto server = simboard_test::StartServer({"--xvc", "--port", "0", "--model", "blank"});
     ASSERT_NE(server.port, 0) << server.process->Output();
-    form->UseXvcCable("127.0.0.1", server.port, false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", server.port), false);
     ClickItem(form->RadioGroup3, Sine);
     toolkit.openFileName = QString::fromStdString(path.string());
     toolkit.yesNoAnswers = {true, false};

@@ -1,154 +1,49 @@
-// The command line, parsed and as the program answers it.
-#include "app/options.h"
-
+// The Qt window's command line: Qt's own options, and how the program answers.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 
+#include "app/qt_options.h"
+#include "session/window_options.h"
 #include "sim/sim.h"
 
 namespace {
 
-struct ArgsCase {
-    const char* name;
-    QStringList args;
-    CommandLineOutcome outcome;
-    bool simulate;
-    QString model;
-    bool trace;
-};
-void PrintTo(const ArgsCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class CommandLineTest : public testing::TestWithParam<ArgsCase> {};
-
-TEST_P(CommandLineTest, Parses) {
-    const ArgsCase& c = GetParam();
-    CommandLine options;
-    QString text;
-    EXPECT_EQ(ParseCommandLine(QStringList{"lamero"} + c.args, options, text), c.outcome)
-        << text.toStdString();
-    if (c.outcome == CommandLineOutcome::Run) {
-        EXPECT_EQ(options.simulate, c.simulate);
-        EXPECT_EQ(options.model, c.model);
-        EXPECT_EQ(options.trace, c.trace);
-        EXPECT_TRUE(text.isEmpty());
-    } else {
-        EXPECT_FALSE(text.isEmpty());
-    }
-}
-
-using O = CommandLineOutcome;
-INSTANTIATE_TEST_SUITE_P(
-    , CommandLineTest,
-    testing::Values(
-        ArgsCase{"None", {}, O::Run, false, "", false},
-        ArgsCase{"Simulate", {"--simulate"}, O::Run, true, "xcf", false},
-        ArgsCase{"SimulateModel", {"--simulate=hang"}, O::Run, true, "hang", false},
-        ArgsCase{"SimulateUnplugN", {"--simulate=unplug:3"}, O::Run, true, "unplug:3", false},
-        ArgsCase{"TraceAndSimulate", {"--trace", "--simulate=fpga"}, O::Run, true, "fpga", true},
-        ArgsCase{"Trace", {"--trace"}, O::Run, false, "", true},
-        ArgsCase{"Help", {"--help"}, O::Exit, false, "", false},
-        ArgsCase{"Version", {"--version"}, O::Exit, false, "", false},
-        ArgsCase{"UnknownModel", {"--simulate=nosuch"}, O::Error, false, "", false},
-        ArgsCase{"EmptyModel", {"--simulate="}, O::Error, false, "", false},
-        ArgsCase{"UnknownOption", {"--fast"}, O::Error, false, "", false},
-        ArgsCase{"SpaceSeparatedModel", {"--simulate", "fpga"}, O::Error, false, "", false},
-        ArgsCase{"TraceWithValue", {"--trace=1"}, O::Error, false, "", false},
-        // Qt's own options are left to QApplication.
-        ArgsCase{
-            "QtPlatform", {"-platform", "offscreen", "--simulate"}, O::Run, true, "xcf", false},
-        ArgsCase{"QtOptionsWithTwoDashes",
-                 {"--platform", "offscreen", "--style", "fusion"},
-                 O::Run,
-                 false,
-                 "",
-                 false},
-        ArgsCase{"QtJoinedValuesAndFlags",
-                 {"-style=fusion", "-geometry", "800x600+0+0", "--trace", "-reverse",
-                  "-qwindowtitle", "x", "-widgetcount", "-stylesheet=a.qss"},
-                 O::Run,
-                 false,
-                 "",
-                 true},
-        ArgsCase{"QtOptionWithoutItsValue", {"-platform"}, O::Error, false, "", false}),
-    [](const testing::TestParamInfo<ArgsCase>& info) { return std::string(info.param.name); });
-
-TEST(CommandLineCable, TakesAnXvcAddressAndRefusesWhatIsNone) {
-    struct Case {
-        QStringList args;
-        CommandLineOutcome outcome;
-        std::string host;
-        std::uint16_t port;
-    };
-    const Case cases[] = {
-        {{"--cable", "xvc://127.0.0.1"}, O::Run, "127.0.0.1", 2542},
-        {{"--cable=xvc://lab-pc:3000", "--trace"}, O::Run, "lab-pc", 3000},
-        {{"--cable", "xvc://a", "--cable", "xvc://b:7"}, O::Run, "b", 7},  // the last one wins
-        {{"--cable", "lab-pc:2542"}, O::Error, "", 0},
-        {{"--cable", "xvc://host:99999"}, O::Error, "", 0},
-        {{"--cable"}, O::Error, "", 0},
-        // The simulated board sits on the printer port, which an XVC cable does not use.
-        {{"--simulate", "--cable", "xvc://127.0.0.1"}, O::Error, "", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        CommandLine options;
-        QString text;
-        EXPECT_EQ(ParseCommandLine(QStringList{"lamero"} + c.args, options, text), c.outcome);
-        EXPECT_EQ(options.xvcHost, c.host);
-        EXPECT_EQ(options.xvcPort, c.port);
-        EXPECT_EQ(text.contains("--cable") || text.contains("--simulate"), c.outcome == O::Error)
-            << text.toStdString();
-    }
-}
-
-TEST(CommandLineParport, NamesTheDeviceForEveryStart) {
+// Qt's own options are taken out before the window's parser, whose table of cases is
+// session's; an option that lacks its value stays and is refused there.
+TEST(QtOptions, AreLeftToQt) {
     const struct {
-        QStringList args;
-        CommandLineOutcome outcome;
-        QString parport;
+        std::vector<std::string> args;
+        std::vector<std::string> ours;
     } cases[] = {
-        {{}, O::Run, ""},
-        {{"--parport", "/dev/parport2"}, O::Run, "/dev/parport2"},
-        {{"--parport=/dev/parport1", "--trace"}, O::Run, "/dev/parport1"},
-        {{"--parport=/dev/parport0", "--parport=/dev/parport3"},
-         O::Run,
-         "/dev/parport3"},  // the last one wins
-        {{"--parport"}, O::Error, ""},
-        {{"--parport="}, O::Error, ""},
-        {{"--parport=/dev/parport0", "--cable=xvc://localhost"}, O::Error, ""},
-        {{"--simulate", "--parport=/dev/parport0"}, O::Error, ""},  // the board replaces the port
+        {{"-platform", "offscreen", "--simulate"}, {"--simulate"}},
+        {{"--platform", "offscreen", "--style", "fusion"}, {}},
+        {{"-style=fusion", "-geometry", "800x600+0+0", "--trace", "-reverse", "-qwindowtitle", "x",
+          "-widgetcount", "-stylesheet=a.qss"},
+         {"--trace"}},
+        {{"-platform"}, {"-platform"}},
+        // Values are skipped only after an option that takes one.
+        {{"--trace", "offscreen"}, {"--trace", "offscreen"}},
     };
     for (const auto& c : cases) {
-        CommandLine options;
-        QString text;
-        EXPECT_EQ(ParseCommandLine(QStringList{"lamero"} + c.args, options, text), c.outcome)
-            << c.args.join(' ').toStdString();
-        if (c.outcome == O::Run) {
-            EXPECT_EQ(options.parport, c.parport);
-        } else {
-            EXPECT_TRUE(text.contains("parport")) << text.toStdString();
-        }
+        std::vector<std::string> args{"lamero"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> ours{"lamero"};
+        ours.insert(ours.end(), c.ours.begin(), c.ours.end());
+        EXPECT_EQ(WithoutQtOptions(args), ours) << testing::PrintToString(c.args);
     }
 }
 
-TEST(CommandLineText, HelpListsTheOptionsAndEveryModel) {
-    CommandLine options;
-    QString text;
-    ASSERT_EQ(ParseCommandLine({"lamero", "--help"}, options, text), CommandLineOutcome::Exit);
-    EXPECT_TRUE(text.startsWith("Usage: lamero [options]")) << text.toStdString();
-    for (const char* option : {"--simulate[=MODEL]", "--cable <xvc://HOST[:PORT]>", "--trace",
-                               "--parport <DEVICE>", "/dev/parportN", "--help", "--version"})
-        EXPECT_TRUE(text.contains(option)) << option;
+TEST(QtOptions, TheHelpSaysTheyGoToQt) {
+    WindowOptions options;
+    std::string text;
+    ASSERT_EQ(ParseWindowOptions(WithoutQtOptions({"lamero", "-platform", "offscreen", "--help"}),
+                                 options, text, QtOptionsHelp),
+              WindowCommand::Exit);
+    EXPECT_NE(text.find("-platform NAME"), std::string::npos) << text;
+    EXPECT_NE(text.find("--parport DEVICE"), std::string::npos) << text;
     for (const sim::ModelInfo& m : sim::Models())
-        EXPECT_TRUE(text.contains(QString::fromStdString(m.name))) << m.name;
-
-    ASSERT_EQ(ParseCommandLine({"lamero", "--simulate=nosuch"}, options, text),
-              CommandLineOutcome::Error);
-    EXPECT_TRUE(text.contains("nosuch"));
-    EXPECT_TRUE(text.contains("xcf"));
+        EXPECT_NE(text.find(m.name), std::string::npos) << m.name;
 }
 
 // The program itself: exit codes and which stream the text goes to. Only options

@@ -15,7 +15,7 @@ TEST_F(XvcTckWindowTest, AServerGrantingTooFastATckEndsTheStartWithABox) {
         ScriptedServer::WaitForClose(fd);
     });
     ASSERT_NE(server.Port(), 0);
-    form->UseXvcCable("127.0.0.1", server.Port(), false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", server.Port()), false);
     form->Button1->click();
     ASSERT_EQ(toolkit.boxes.size(), 1u);
     const ShownBox& box = toolkit.boxes[0];

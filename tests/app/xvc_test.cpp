@@ -43,7 +43,7 @@ class XvcWindowTest : public AppTest {
 TEST_F(XvcWindowTest, RunsOnTheXvcCableWithThePortGroupDisabled) {
     auto server = StartServer({"--xvc", "--port", "0"});
     ASSERT_NE(server.port, 0) << server.process->Output();
-    form->UseXvcCable("127.0.0.1", server.port, false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", server.port), false);
     EXPECT_FALSE(form->RadioGroup4->isEnabled());
     ClickItem(form->RadioGroup3, Sine);
 
@@ -72,7 +72,7 @@ TEST_F(XvcWindowTest, RunsOnTheXvcCableWithThePortGroupDisabled) {
 TEST_F(XvcWindowTest, AnUnreachableCableEndsTheStartWithABoxNamingIt) {
     const std::uint16_t port = DeadPort();
     ASSERT_NE(port, 0);
-    form->UseXvcCable("127.0.0.1", port, false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", port), false);
     for (int attempt = 0; attempt < 2; ++attempt) {
         form->Button1->click();
         ASSERT_EQ(toolkit.boxes.size(), static_cast<std::size_t>(attempt + 1));
@@ -95,7 +95,7 @@ TEST_F(XvcWindowTest, AnUnreachableCableEndsTheStartWithABoxNamingIt) {
 TEST_F(XvcWindowTest, AServerLostDuringARunEndsItWithTheBox) {
     auto server = StartServer({"--xvc", "--port", "0"});
     ASSERT_NE(server.port, 0);
-    form->UseXvcCable("127.0.0.1", server.port, false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", server.port), false);
     const int base = toolkit.processCount;
     toolkit.onProcessMessages = [&] {
         if (toolkit.processCount - base == StartupPoints + 2) {
@@ -115,7 +115,7 @@ TEST_F(XvcWindowTest, AServerLostDuringARunEndsItWithTheBox) {
 TEST_F(XvcWindowTest, AServerRestartedBetweenRunsGetsTheImageAgain) {
     auto server = StartServer({"--xvc", "--port", "0"});
     ASSERT_NE(server.port, 0) << server.process->Output();
-    form->UseXvcCable("127.0.0.1", server.port, false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", server.port), false);
     ClickItem(form->RadioGroup3, Sine);
     RunPasses(2);
     ASSERT_TRUE(toolkit.boxes.empty()) << FirstBox().toStdString();
@@ -134,7 +134,7 @@ TEST_F(XvcWindowTest, AServerRestartedBetweenRunsGetsTheImageAgain) {
 TEST_F(XvcWindowTest, StopThenStartAtOnePointRunsTheSecondRunOnTheSameConnection) {
     auto server = StartServer({"--xvc", "--port", "0"});
     ASSERT_NE(server.port, 0) << server.process->Output();
-    form->UseXvcCable("127.0.0.1", server.port, false);
+    form->Core->UseBoard(XvcBoard("127.0.0.1", server.port), false);
     ClickItem(form->RadioGroup1, 0);
     bool innerRan = false;
     toolkit.onProcessMessages = [&] {
@@ -170,7 +170,7 @@ TEST_F(XvcWindowTest, ARunHeldPastTheServersIdleTimeoutConnectsAgainAndGoesOn) {
         toolkit.boxes.clear();
         auto server = StartServer({"--xvc", "--port", "0", "--idle-timeout", "1"});
         ASSERT_NE(server.port, 0) << server.process->Output();
-        form->UseXvcCable("127.0.0.1", server.port, false);
+        form->Core->UseBoard(XvcBoard("127.0.0.1", server.port), false);
         ClickItem(form->RadioGroup3, Sine);
         int pass = 0;
         RunPasses(3, [&] {

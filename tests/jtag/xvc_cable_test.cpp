@@ -375,6 +375,24 @@ TEST_F(XvcCableTest, EveryAddressOfAHostGetsItsTurnWithinTheBound) {
     EXPECT_NE(none.FailureText().find("127.0.0.3:"), std::string::npos) << none.FailureText();
 }
 
+// The driver's test reset reaches the network's state through the cable seam: a test
+// name is forgotten, so it no longer leads to the server.
+TEST_F(XvcCableTest, TheDriversTestResetForgetsTheTestNames) {
+    ScriptedServer live([](int fd) {
+        Greet(fd, 64);
+        ScriptedServer::WaitForClose(fd);
+    });
+    SetHostAddressesForTest("named.test", {"127.0.0.1"});
+    XvcCable named(false, XvcTimeouts{1000, 1000});
+    ASSERT_EQ(named.Open("named.test", live.Port()), XvcFailure::None) << named.FailureText();
+    named.Close();
+
+    ResetJtagForTest();
+    XvcCable forgotten(false, XvcTimeouts{1000, 1000});
+    EXPECT_EQ(forgotten.Open("named.test", live.Port()), XvcFailure::Unreachable)
+        << forgotten.FailureText();
+}
+
 // xvc://[::1]:PORT reaches a server on the IPv6 loopback.
 TEST_F(XvcCableTest, ABracketedIpv6AddressReachesTheServer) {
     ScriptedServer server(

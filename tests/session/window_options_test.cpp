@@ -1,5 +1,5 @@
-// lamero.exe's command line: what each line gives the window, and the text it answers
-// with otherwise.
+// The windows' command line: what each line gives the window, and the text it answers
+// with otherwise. The same table runs on Linux, under Wine and under qemu-i386.
 #include "session/window_options.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +20,15 @@ struct Case {
     std::string xvcHost;
     std::uint16_t xvcPort;
     bool trace;
+    std::string parport;
     // Exit and Error: the whole text, when given.
     std::string text;
 };
 
 // A line that opens the window.
 Case Runs(const char* name, std::vector<std::string> args, bool simulate, std::string model,
-          std::string xvcHost = "", std::uint16_t xvcPort = 0, bool trace = false) {
+          std::string xvcHost = "", std::uint16_t xvcPort = 0, bool trace = false,
+          std::string parport = "") {
     return {name,
             std::move(args),
             WindowCommand::Run,
@@ -35,12 +37,13 @@ Case Runs(const char* name, std::vector<std::string> args, bool simulate, std::s
             std::move(xvcHost),
             xvcPort,
             trace,
+            std::move(parport),
             ""};
 }
 // A line answered with text (any text when none is given), the window left closed.
 Case Answers(const char* name, std::vector<std::string> args, WindowCommand command,
              std::string text = "") {
-    return {name, std::move(args), command, false, "", "", 0, false, std::move(text)};
+    return {name, std::move(args), command, false, "", "", 0, false, "", std::move(text)};
 }
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
@@ -61,7 +64,7 @@ TEST_P(WindowOptionsTest, Parses) {
         EXPECT_EQ(options.board.model, c.model);
         EXPECT_EQ(options.board.xvcHost, c.xvcHost);
         EXPECT_EQ(options.board.xvcPort, c.xvcPort);
-        EXPECT_EQ(options.board.parport, "");
+        EXPECT_EQ(options.board.parport, c.parport);
         EXPECT_EQ(options.board.base, PortBases[0]) << "the port group chooses the base";
         EXPECT_EQ(options.trace, c.trace);
     } else if (!c.text.empty()) {
@@ -114,9 +117,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "lamero: unknown option '--bogus'." + TryHelp),
         Answers("TraceWithValue", {"--trace=1"}, W::Error,
                 "lamero: unknown option '--trace=1'." + TryHelp),
-        // The printer port is a base of the port group here; there is no ppdev device.
-        Answers("Parport", {"--parport=/dev/parport0"}, W::Error,
-                "lamero: unknown option '--parport=/dev/parport0'." + TryHelp),
+        // A ppdev device where the system has them; on Windows the printer port is a base
+        // of the port group alone.
+        TakesParportDevice ? Runs("Parport", {"--parport", "/dev/parport2"}, false, "", "", 0,
+                                  false, "/dev/parport2")
+                           : Answers("Parport", {"--parport", "/dev/parport2"}, W::Error,
+                                     "lamero: unknown option '--parport'." + TryHelp),
+        TakesParportDevice ? Runs("LastParportWins",
+                                  {"--parport=/dev/parport0", "--trace", "--parport=/dev/parport3"},
+                                  false, "", "", 0, true, "/dev/parport3")
+                           : Answers("LastParportWins", {"--parport=/dev/parport0"}, W::Error,
+                                     "lamero: unknown option '--parport=/dev/parport0'." + TryHelp),
+        Answers("ParportWithoutValue", {"--parport"}, W::Error,
+                TakesParportDevice ? "lamero: missing value after '--parport'." + TryHelp
+                                   : "lamero: unknown option '--parport'." + TryHelp),
+        Answers("ParportEmpty", {"--parport="}, W::Error,
+                TakesParportDevice
+                    ? "lamero: --parport needs a device, e.g. /dev/parport0" + TryHelp
+                    : "lamero: unknown option '--parport='." + TryHelp),
+        Answers("ParportWithCable", {"--parport=/dev/parport0", "--cable=xvc://localhost"},
+                W::Error,
+                TakesParportDevice ? "lamero: --parport names a printer port; it does not go "
+                                     "with --cable" +
+                                         TryHelp
+                                   : "lamero: unknown option '--parport=/dev/parport0'." + TryHelp),
+        // The simulated board takes the printer port's place.
+        Answers("ParportWithSimulate", {"--simulate", "--parport=/dev/parport0"}, W::Error,
+                TakesParportDevice ? "lamero: --parport names a printer port; it does not go "
+                                     "with --simulate" +
+                                         TryHelp
+                                   : "lamero: unknown option '--parport=/dev/parport0'." + TryHelp),
+        // "--" ends the options: what follows is no option, and nothing is expected.
+        Runs("DoubleDashAtTheEnd", {"--trace", "--"}, false, "", "", 0, true),
+        Answers("DoubleDashBeforeAnOption", {"--", "--simulate"}, W::Error,
+                "lamero: unexpected argument '--simulate'" + TryHelp),
+        // Help is read in order too: an error after it is never reached.
+        Answers("HelpBeforeAnUnknownOption", {"--help", "--bogus"}, W::Exit),
         Answers("SingleDash", {"-simulate"}, W::Error,
                 "lamero: unknown option '-simulate'." + TryHelp),
         // The first bad option is the answer, even with help asked for after it.
@@ -137,16 +173,28 @@ TEST(WindowOptionsHelp, ListsTheOptionsAndEveryModel) {
     std::string help;
     ASSERT_EQ(ParseWindowOptions({"lamero", "--help"}, options, help), WindowCommand::Exit);
     EXPECT_TRUE(help.starts_with("Usage: lamero [options]\n")) << help;
-    for (const char* option :
-         {"--simulate[=MODEL]", "--cable xvc://HOST[:PORT]", "--trace", "-h, --help", "--version"})
+    for (const char* option : {"--simulate[=MODEL]", "xcf when", "--cable xvc://HOST[:PORT]",
+                               "port 2542 when left out", "--trace", "-h, --help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_TRUE(help.ends_with("Board models for --simulate:\n" + ModelList())) << help;
-    EXPECT_EQ(help.find("--parport"), std::string::npos) << "an option lamero.exe does not take";
+    EXPECT_EQ(help.find("--parport DEVICE") != std::string::npos, TakesParportDevice)
+        << "--parport is offered where it is taken";
 
     std::string shortHelp;
     ASSERT_EQ(ParseWindowOptions({"lamero", "--trace", "-h"}, options, shortHelp),
               WindowCommand::Exit);
     EXPECT_EQ(shortHelp, help);
+}
+
+// A front end's paragraph on its toolkit's options stands before the models.
+TEST(WindowOptionsHelp, ShowsTheToolkitsParagraph) {
+    WindowOptions options;
+    std::string help;
+    ASSERT_EQ(ParseWindowOptions({"lamero", "-h"}, options, help, "Toolkit options go on."),
+              WindowCommand::Exit);
+    EXPECT_NE(help.find("\nToolkit options go on.\n\nBoard models for --simulate:\n"),
+              std::string::npos)
+        << help;
 }
 
 }  // namespace

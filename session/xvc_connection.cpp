@@ -1,4 +1,4 @@
-#include "core/xvc_connection.h"
+#include "session/xvc_connection.h"
 
 XvcFailure XvcConnection::Open(const std::string& host, std::uint16_t port) {
     cable_.Close();
