@@ -73,6 +73,11 @@ class MpsseCable final : public Cable {
     const std::string& FailureText() const { return why_; }
     FtdiChip Chip() const { return chip_; }
     std::uint32_t TckHz() const { return tckHz_; }
+    // The MPSSE clocks TCK from its divisor, so a count of clocks measures time; rounded
+    // up, so that a wait counted in clocks is never short.
+    std::int64_t TckPeriodNs() const override {
+        return tckHz_ == 0 ? 0 : (1'000'000'000 + tckHz_ - 1) / tckHz_;
+    }
     const MpsseCounts& Counts() const { return counts_; }
 
   private:
