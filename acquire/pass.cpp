@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "acquire/pass.h"
 
 #include "board/board.h"

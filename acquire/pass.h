@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One pass of the acquisition: one transform on the board and its result frame. The
 // window runs it between its message processing; lamero-capture runs it into a file.
 #pragma once

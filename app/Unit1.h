@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window, a Qt front end over the window core (core/window_core.h): its layout
 // lives in Unit1.ui (geometry only; every text comes from the texts table), the core's
 // requests become Qt calls here (Unit1.cpp), and Qt's events the core's handlers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: an exception that escapes a handler is shown in the
 // standard error box and message dispatch goes on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spectrum image: shows the core's 600 x 550 canvas pixel for pixel and reports
 // every mouse move over it in image pixels, and the mouse leaving it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/modal_box.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A modal dialog that loses no close request. Qt drops a window system's close request
 // for a window that an application-modal dialog blocks, so a close clicked while a box or
 // a file dialog was up (or while a run held the thread just before one) never came back.

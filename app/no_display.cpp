@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/no_display.h"
 
 #include <QList>

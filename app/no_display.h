@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt ends the process with abort() when it cannot open its platform: no X display, or a
 // platform name that does not exist. While the application object is made, this turns
 // that end into one line on standard error saying what to do, and exit status 2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt side of the spectrum's features (their state and logic are the core's,
 // core/features.h): the context menu and the window's shortcuts built from the core's
 // menu (core/menu.h), the level label over the image and the waterfall window.

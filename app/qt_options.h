@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's own options (-platform NAME, -style NAME, -reverse, ...), with one dash or two:
 // QApplication takes them out of the command line itself, so the window's parser
 // never sees them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/radiogroup.h"
 
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A framed group of radio buttons in one column. It shows the selection that the window
 // core holds and passes the user's clicks (and code's writes) on to it as Selected; the
 // core applies the classic click rule and shows the outcome with ShowItemIndex.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/statusbar.h"
 
 #include <QLabel>

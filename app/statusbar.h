@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A status bar of fixed-width panels, each a sunken text field; the last panel takes
 // the rest of the bar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/toolkit.h"
 
 #include <QApplication>

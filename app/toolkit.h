@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window layer asks of the windowing system: modal boxes, dispatch of
 // pending window messages, the one-second wait of a close request, the
 // high-resolution counter and the file dialogs. The program runs on QtToolkit; tests install a fake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's USER1 register protocol: every exchange is one data-register scan
 // of one 24-bit command word, after an instruction scan that loads USER1. Every
 // operation ends with its scans delivered, so it runs the same on any cable.

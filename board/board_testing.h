@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only access to the board module's state.
 #pragma once
 

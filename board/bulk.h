@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's bulk register behind USER2: one data-register scan moves a block of
 // up to 1024 words between the host and one board memory, 16 TCK a word, either way.
 //

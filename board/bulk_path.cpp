@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/bulk_path.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block transfers through the design's bulk register behind USER2 (format in bulk.h): one
 // data scan per block, 16 TCK a word, where USER1 takes a 24/25-bit scan per word. A
 // design without the register is reached through USER1 alone, as before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identification of the JTAG chain on the cable in use: what answers, as a value.
 #pragma once
 

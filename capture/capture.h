@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's run: the start as in the window (port or cable, the detection), then
 // one board pass per frame into the output, until the count or the time is reached.
 #pragma once

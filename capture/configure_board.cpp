@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/configure_board.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's --configure and --flash: the .bit file checked before the board is
 // touched, the configuration on the opened board with its progress on standard error,
 // and one line that says how it ended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/frame_output.h"
 
 #include "capture/output_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where lamero-capture puts its frames: the sink of the asked format, to a file written
 // under a temporary name and renamed when complete, or to a stream. The same bytes either
 // way, and memory stays flat: every frame goes out as it comes.

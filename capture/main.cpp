@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture: frames from the FFT board into a file, without a window.
 #include <csignal>
 #include <cstdio>

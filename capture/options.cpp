@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/options.h"
 
 #include <algorithm>

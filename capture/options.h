@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's command line. No toolkit: the program also builds where there is none.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/output_path.h"
 
 #include <cerrno>

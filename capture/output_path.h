@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files lamero-capture writes by name (-o, --measure-out): what a name stands for, how
 // one that is not a regular file is opened, and whether two names are one file.
 #pragma once

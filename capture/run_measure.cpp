@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/run_measure.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's --measure: the converter figures of every frame, as JSON lines in a
 // file of their own (one object a frame: json.loads per line, or pandas.read_json with
 // lines=True, gives named fields and the peak table as a list, where CSV columns beside

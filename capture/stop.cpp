@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/stop.h"
 
 volatile std::sig_atomic_t CaptureStopSignal = 0;

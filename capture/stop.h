@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The request to end a run early (Ctrl-C, SIGTERM, SIGHUP): set by the signal handler,
 // read between passes, and by whatever waits long (a network exchange) to give up early.
 #pragma once

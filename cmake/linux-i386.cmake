@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86 Linux programs (gcc-multilib), linked statically and run under qemu-i386's
 # user-mode emulation: the kernel here runs no 32-bit code of its own. SSE2 arithmetic,
 # as in the 32-bit Windows build, so that doubles round as on x86-64; long double stays

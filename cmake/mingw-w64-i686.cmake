@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 32-bit Windows (XP and later) with Debian's mingw-w64, posix threads.
 # SSE2 arithmetic makes doubles round as on x86-64 (no x87 excess precision); long double
 # stays the x87 80-bit type. Everything links statically, as in the 64-bit build.

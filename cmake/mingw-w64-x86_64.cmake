@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit Windows with Debian's mingw-w64 (the posix thread model, which
 # std::thread needs). Everything links statically: the programs and tests run under Wine
 # or on Windows without the compiler's runtime DLLs beside them.

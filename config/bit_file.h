@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .bit file as the FPGA vendor's bitstream generator writes it, read and checked
 // before anything is shifted: its header fields, the part it was made for, its length.
 //

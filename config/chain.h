@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board's JTAG chain as configuration sees it: cable TDI -> XCF02S (when fitted) ->
 // XC3S200 -> cable TDO. Instructions and data go to one device while the other sits in
 // BYPASS; the helpers put each device's bits where the chain carries them. Internal to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config/configure.h"
 
 #include <algorithm>

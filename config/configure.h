@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuring the board over the cable in use: the FPGA's configuration memory from a
 // .bit file at once, or the XCF02S flash that the FPGA loads from at every power-up.
 // No texts and no toolkit: a front end shows the outcome with texts/ and drives its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the FPGA through JTAG, as the Spartan-3 configuration guide gives it for a
 // device on a chain: JPROGRAM clears the configuration memory (INIT rises once it is
 // clear), CFG_IN takes the bitstream in Shift-DR, the first bit of each byte its most

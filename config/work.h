@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the configuration steps share: the progress callback with its cancel request,
 // and waits measured on the configuration clock while TCK runs in Run-Test/Idle.
 // Internal to config/.

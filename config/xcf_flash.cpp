@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the XCF02S through its in-system programming instructions, as its data sheet
 // and BSDL file give them: ISC_ENABLE, an erase of the whole array, each 4096-bit block
 // shifted in (ISC_DATA_SHIFT), placed (ISC_ADDRESS_SHIFT) and programmed (ISC_PROGRAM)

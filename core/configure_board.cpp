@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuring the board from the window: offered after the detection found a blank FPGA
 // or another design, and from the menu whenever no run is under way. The board is opened
 // as Start opens it and released afterwards; then the detection runs again, and the next

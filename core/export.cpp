@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving what the plot shows (CSV, PNG, the clipboard) and recording a run to npy.
 // Every file is written under a temporary name and renamed when complete.
 #include <filesystem>

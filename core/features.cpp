@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/features.h"
 
 #include <charconv>

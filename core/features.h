@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analysis features of the spectrum: peak hold, averaging, freeze and single shot,
 // the level label, export and recording, and the waterfall's rows. All are off at
 // every program start, and the settings last for the program's life. While all are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measurement panel, the markers and the zoom of the spectrum plot. All are off at
 // every program start; with all off the plot is drawn exactly as without them.
 //

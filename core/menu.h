@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The context menu of the spectrum as data: its entries in order, with their texts,
 // shortcuts, check marks and submenus. A front end builds its menu and the window's
 // shortcuts from Menu() and reports a chosen entry (or pressed shortcut) to the core.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start, Stop and the input-source switch: the acquisition loop and its companions.
 // Everything runs on the user-interface thread; the loop lets other handlers run only
 // where it processes pending messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window core asks of the window that shows it. A front end (the Qt window, the
 // native Win32 window, a test's fake) implements this and nothing more: the selections,
 // enabled states, texts and the image live in the core, the window only shows them and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, the option groups, the mouse read-out and the close request. Start, Stop
 // and the loop are in run.cpp.
 #include "core/window_core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's behaviour without a toolkit: start-up, the option groups, Start with its
 // loop, Stop, the mouse read-out, the close request and the spectrum's features. It
 // owns the selections, the enabled states, the status texts and the image, and shows

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rewrites the screenshots of the spectrum features: lamero on the simulated board under
 # a virtual X server, driven through its shortcuts with xdotool. Run from the repository
 # root after a build (it takes about half a minute):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rewrites the screenshots of the measurement panel, the markers and the zoom: lamero on
 # the simulated board's A/D converter under a virtual X server, driven through its
 # shortcuts with xdotool. Run from the repository root after a build:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rewrites docs/screenshot.png: lamero on the simulated board under a virtual X server,
 # the sine test source selected and Start pressed through xdotool, the pointer over the
 # plot. Run from the repository root after a build:

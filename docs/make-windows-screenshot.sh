@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Rewrites docs/screenshot-windows.png: lamero.exe of the Windows build under Wine on a
 # virtual X server, the simulated board attached, the sine test source selected and
 # Start pressed through xdotool. Run from the repository root after scripts/build-windows:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the screenshot scripts, with $build set to the build folder: starts lamero
 # on the simulated board and sets $wid to its main window. The program ends with the
 # script that sourced this.

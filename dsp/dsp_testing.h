@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only access to the signal tables' module state and evaluation.
 #pragma once
 

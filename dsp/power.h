@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The power of a result bin and its level in dB, as the spectrum plot and the frame
 // files give them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Q15 word: a signed 16-bit two's-complement v standing for v / 32768.
 #pragma once
 

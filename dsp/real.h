@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the table and waveform builders evaluate real expressions.
 //
 // Every intermediate value is held in Real: long double in the program (on x86-64 the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/tables.h"
 
 #include "dsp/dsp_testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-reverse, twiddle and window tables, and the coefficient image they form.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Synthetic test waveforms written as bit-reversed 512-sample complex frames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cable seam: a JTAG cable at the level of TAP operations. The printer-port cable
 // carries out each operation at once; a network cable queues its scans and sends them
 // when their captures are asked for.

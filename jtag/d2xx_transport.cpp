@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FTDI transport on Windows: FTDI's D2XX library, ftd2xx.dll, which comes with the
 // driver Windows installs for these cables. It is loaded at run time from the system folder
 // alone, so a missing driver is a message and not a failed start, and no library of that

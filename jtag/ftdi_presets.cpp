@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/ftdi_presets.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FTDI cables by the names their users know, and what lamero needs of each: the USB ids,
 // the channel that carries JTAG, and the pin layout of its MPSSE port.
 //

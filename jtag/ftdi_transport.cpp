@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/ftdi_transport.h"
 
 bool HasMpsse(FtdiChip chip) {

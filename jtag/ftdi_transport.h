@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The USB side of an FTDI cable: one channel of a chip opened in MPSSE mode, written to and
 // read from. libftdi1 carries it on Linux, FTDI's D2XX library on Windows; tests put a
 // recording transport in their place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/jtag.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JTAG driver. TAP operations (TapReset, TapGoIdle, ShiftIr, ShiftDr) go to the cable
 // in use: the printer-port cable (printer_port_cable.h) unless another was chosen with
 // UseCable.

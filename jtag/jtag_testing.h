@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only access to the JTAG driver's module state.
 #pragma once
 

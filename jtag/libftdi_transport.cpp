@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FTDI transport on Linux: libftdi1 over libusb. libftdi detaches the kernel's serial
 // driver from the channel it opens and gives it back when the channel is closed.
 #include <ftdi.h>

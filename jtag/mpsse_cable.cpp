@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/mpsse_cable.h"
 
 #include <algorithm>

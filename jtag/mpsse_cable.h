@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A JTAG cable through an FTDI chip's MPSSE engine. TAP operations become MPSSE commands,
 // queued and written when a capture is asked for (Deliver), each batch in as few USB
 // writes as the chip's buffers allow, each followed by one read of all its captures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FTDI transport of a build without libftdi1: every call reports the library missing.
 #include "jtag/ftdi_transport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/printer_port_cable.h"
 
 #include "jtag/cable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer-port cable, the driver's default: TDI, TCK and TMS on data-register bits
 // 0, 1 and 2, TDO on status-register bit 4 (the select line, uninverted). It carries out
 // every TAP operation at once and never fails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TAP's walks as TMS levels, clock by clock, written once for every cable: each cable
 // says what one clock is on its wires (port writes, or a bit in a queued vector).
 #pragma once

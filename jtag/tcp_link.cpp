@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/tcp_link.h"
 
 #if defined(_WIN32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One TCP connection with bounded waits, for the network cable. POSIX sockets, or
 // Winsock 2 on Windows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "jtag/xvc_cable.h"
 
 #include <charconv>

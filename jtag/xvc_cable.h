@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XVC 1.0 network cable: TAP operations become TMS/TDI vectors, queued and sent as
 // `shift:` messages only when a capture is asked for (DeliverCaptures).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main lobe of a window's spectrum, in bins of the 512-point transform.
 #pragma once
 

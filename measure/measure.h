@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converter figures from one spectrum: the fundamental, harmonics 2 to 6, SNR, THD,
 // SINAD, SFDR, ENOB and a table of the strongest peaks. No toolkit and no allocation:
 // a front end calls it once per frame and shows the result. The bins each figure takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Levels in real units. A level in dBFS is referred to a full-scale sine (LevelsOfWindow);
 // the converter's full scale as a peak voltage turns it into volts.
 #pragma once

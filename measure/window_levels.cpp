@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "measure/window_levels.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window does to a sine's level, from the 512 Q15 coefficients that go to the
 // board. Full scale is a sine of amplitude 1.0 (32768 in Q15) on a bin: the level
 // dBFS is referred to and the one ENOB is referred to.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package (scripts/package): cpack -G DEB over the build's install rules.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lamero)

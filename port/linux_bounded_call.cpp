@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/linux_bounded_call.h"
 
 #include <pthread.h>

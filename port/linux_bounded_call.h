@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A blocking system call with a time bound, for calls that offer no timeout of their own
 // (PPCLAIM sleeps for as long as another driver holds the port).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Linux system under the Linux back-end choice.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/linux_select.h"
 
 #include <fcntl.h>

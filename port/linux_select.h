@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The back-end choice on Linux: the kernel's ppdev device for the chosen port, then
 // direct port I/O.
 // The system calls go through a small interface so tests can script every failure.

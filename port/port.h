@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte access to printer-port I/O addresses through one installed back-end.
 //
 // A back-end is a pair of routines (read, write) installed together. Before the

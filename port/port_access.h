@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PortRead and PortWrite as inline functions, for the JTAG driver's bit loop: a JTAG
 // scan is a long run of single-byte accesses, and each saves a call this way. They
 // behave exactly as PortRead and PortWrite: the same installed routine, and the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only access to the port module's state.
 #pragma once
 

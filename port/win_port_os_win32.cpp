@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 system under the Windows back-end choice. Built only for Windows.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The back-end choice on Windows, written once against a small interface to the system
 // so that the same steps run on Win32 and, in tests, on a scripted system.
 #pragma once

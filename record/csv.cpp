@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "record/csv.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result frames as CSV text: one header line, then one row per bin per frame with the
 // frame number, the bin, its centre frequency in Hz, the raw Q15 words and the level in
 // dB, and where asked the held peak and the average in dB.

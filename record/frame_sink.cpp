@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "record/frame_sink.h"
 
 bool FrameSink::OpenFile(const std::filesystem::path& target) {

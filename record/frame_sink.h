@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A frame sink: result frames in one file format, to a file or a stream. One per format
 // (CsvSink in csv.h, NpySink in npy.h, RawSink in raw.h); the window's export and
 // recording and lamero-capture all write through them.

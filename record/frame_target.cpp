@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "record/frame_target.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a frame sink's bytes go: a file staged under a temporary name and renamed when
 // complete, or a stream written where it stands.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result frames as a NumPy .npy file: an int16 array of shape (frames, 256, 2), bin k of
 // frame n at [n, k] as (re, im), the raw Q15 words, little-endian.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "record/raw.h"
 
 void PutRawFrame(const std::int16_t (&words)[512], unsigned char (&bytes)[RawFrameBytes]) {

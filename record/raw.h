@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result frames as raw words: 512 int16 per frame, (re, im) per bin, little-endian,
 // nothing before or between the frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file written under a temporary name beside the asked one and renamed to it only
 // when complete, so a failure never leaves half a file under the asked name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test seam of StagedFile: the random part of its temporary names, made predictable so a
 // test can plant something at the name it will try.
 #pragma once

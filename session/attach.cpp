@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/attach.h"
 
 #include "port/port.h"

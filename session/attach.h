@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a board description puts in place for the life of a program (or a test): the
 // simulated board on the printer port, and the ppdev device to claim at every start.
 #pragma once

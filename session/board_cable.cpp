@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/board_cable.h"
 
 #include "jtag/xvc_cable.h"

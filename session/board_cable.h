@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cable a board description names, for a program that holds it for one run
 // (lamero-capture): the printer port at the description's base (or its ppdev device), or
 // the network cable. While it lives the trace is on when asked for; when it goes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which board a run reaches, as the command lines name it: the printer port at a base
 // (or a ppdev device), the simulated board, or an XVC network cable.
 #pragma once

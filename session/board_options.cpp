@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/board_options.h"
 
 #include <algorithm>

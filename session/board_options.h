@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board options that lamero and lamero-capture share (--simulate, --cable, --parport,
 // --port): their checks and their messages, the program name and "Try --help" left out.
 #pragma once

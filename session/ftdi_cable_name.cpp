@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/ftdi_cable_name.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An FTDI cable as the command lines and the settings name it:
 //
 //   ftdi                                  the first device of the presets' kinds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start of a run, the same for every front end: open the board a description names,
 // reset the TAP, identify the chain, and say how it went as a value.
 #pragma once

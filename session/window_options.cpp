@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/window_options.h"
 
 #include "jtag/xvc_cable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows' command line, the same for the Qt window and lamero.exe, without a toolkit:
 // --simulate[=MODEL], --cable, --parport (where the printer port can be a ppdev device),
 // --trace, --help and --version. A toolkit's own options are taken out by its front end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/xvc_connection.h"
 
 XvcFailure XvcConnection::Open(const std::string& host, std::uint16_t port) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XVC connection of a run, as the board layer sees it (a Cable) and as the window
 // needs to know it: whether the server dropped it while the window was busy elsewhere.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The A/D converter and the analog signal on its input.
 //
 // The signal is a fixed function of the board's time, so frames taken one after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time the configuration logic and the flash measure their waits on: the tests'
 // stepped clock where one steps, else TCK periods counted at the cable's rate. Never
 // wall time, so a host that skips a wait fails the same way on any machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/bulk_register.h"
 
 namespace sim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's bulk register behind USER2: one data-register scan moves a block of
 // words between the host and a memory, 16 TCK a word, either way.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XC3S200's configuration logic as its JTAG port and the master serial port see it:
 // JPROGRAM, CFG_IN, CFG_OUT, JSTART, JSHUTDOWN, the packet processor behind CFG_IN and
 // the start-up sequencer; and the design it brings up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One JTAG device of the chain: its TAP controller, instruction register and the data
 // registers its instructions select.
 #pragma once

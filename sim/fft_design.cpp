@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/fft_design.h"
 
 #include <algorithm>

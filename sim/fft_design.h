@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design behind USER1: three memories, an address counter, the command
 // decoder, the transform engine and the A/D converter's frame sequencer.
 //

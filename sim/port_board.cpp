@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/port_board.h"
 
 namespace sim {

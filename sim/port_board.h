@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board as the printer port sees it: the data register latch, the status register
 // with TDO, and the JTAG chain clocked from the data register's lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board: what hangs on the printer port when there is no hardware.
 // Printer-port registers -> JTAG chain (XCF, Spartan3) -> USER1 -> the FFT design.
 //

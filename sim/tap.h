@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The IEEE 1149.1 TAP controller: sixteen states, moved by TMS on each rising edge of TCK.
 #pragma once
 

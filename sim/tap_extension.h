@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instructions a device serves beyond BYPASS, IDCODE and USER1: the FPGA's configuration
 // instructions and the flash's in-system programming. The TAP hands the extension every
 // instruction it loads; for those the extension claims, the extension is the data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's arithmetic: a 512-point radix-2 decimation-in-time transform in
 // 16-bit fixed point, as the FPGA computes it.
 #pragma once

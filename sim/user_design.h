@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a configured FPGA design hangs behind the USER1 instruction: a 24-bit data
 // register whose capture and update the design defines.
 #pragma once

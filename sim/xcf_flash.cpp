@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/xcf_flash.h"
 
 #include <cstdint>

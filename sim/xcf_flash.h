@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XCF02S configuration flash's in-system programming, as its JTAG port sees it, and
 // its contents (2 Mbit), which it hands to the FPGA in master serial mode.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "testbit/bit_file.h"
 
 namespace testbit {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test bitstreams for the XC3S200: well-formed .bit files (header fields, packets, CRC,
 // the frame data length of the part) and broken ones, for the tests and for trying
 // lamero and outside tools on the simulated boards. The frames hold no real design:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-make-bit: writes a test .bit file for the XC3S200 (see bit_file.h).
 #include <cstdio>
 #include <cstring>

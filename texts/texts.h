@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text the front ends show about the board and the run: the window's Japanese,
 // byte for byte, and the English that lamero-capture writes beside it. UTF-8.
 #pragma once

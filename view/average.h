@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Averaging of the bin powers over frames: the mean power of the last N frames, or an
 // exponential average with the same time constant (each frame weighs 1/N). Powers,
 // not dB values, are averaged, so a tone keeps its level and the noise floor its mean

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 600 x 550 drawing surface with the classic GDI rules: a line leaves its end
 // pixel unpainted, filled rectangles exclude their right and bottom edges, text is
 // drawn on the brush colour and moves the pen to its right end. No antialiasing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A colour of the canvas: 8 bits per channel, opaque.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label font: bitmaps of every glyph the canvas draws, made once from the desktop's
 // font by lamero-make-label-font (view/tools) and kept as a table, so that the pixels of
 // a label do not depend on any toolkit's font engine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level read-out: a small label near the pointer over the plot with the bin under
 // it, the bin's centre frequency and its level in dB.
 #pragma once

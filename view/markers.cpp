@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/markers.h"
 
 #include "view/canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The feature marker: a short text in the margin above the plot, right-aligned to the
 // plot's right edge, away from the level labels on the left and the frequency labels
 // below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the measurements draw over the plot: the panel of figures in the plot's top right
 // corner and the markers on the power trace with their read-outs in its top left corner.
 #pragma once

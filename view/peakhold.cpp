@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/peakhold.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The highest power of each bin since the hold was cleared, optionally falling by a
 // fixed number of dB per second so that old peaks fade.
 #pragma once

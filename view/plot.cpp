@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/plot.h"
 
 #include <cmath>

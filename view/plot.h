@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spectrum view: axes with grid and labels, the three traces of a result frame,
 // and the frequency read-out under the mouse.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history of the power trace as a spectrogram: one row of 256 pixels per frame, a
 // bin per pixel, coloured by level on the viridis map from -100 dB (dark blue) to 0 dB
 // (yellow), the range of the plot. Rows go into a ring; the newest is shown on top.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spectrum plot zoomed: a span of the 0 .. fs/2 axis and a range of levels. The
 // full view is the plot as it has always been, pixel for pixel; a zoomed view stretches
 // the traces over the plot area and labels the axes with what they now show.

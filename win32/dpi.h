@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dots per inch: the window's own (its monitor's, for a per-monitor aware process) and
 // sizes designed at 96 dpi scaled to it. The functions of later Windows versions are
 // looked up at run time, so that the program still starts on older ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe's form: the Win32 window shown over the window core. It turns the core's
 // requests into Win32 calls and the user's actions into the core's handlers; the
 // behaviour is all the core's.

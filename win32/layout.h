@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's layout, in client pixels at 96 dots per inch: every control with its
 // place, listed in tab order (texts and items come from the texts table and the core) (Win32 walks
 // the tab order in the order the controls are made). The UI test compares the running window with

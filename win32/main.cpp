@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe's entry: the command line, the board it names, the window and its message
 // loop, and the error box for an exception that escapes start-up.
 #include <windows.h>

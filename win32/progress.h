@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress dialog of a long step: a small window owned by the main window with the
 // step's text, a progress bar and a Cancel button. The owner takes no input while it is
 // up; the dialog's own messages are dispatched by whoever pumps them (Progress does).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windowing operations the handlers rely on, done with Win32: modal boxes with the
 // application title, the dispatch of pending messages, the error box for an exception
 // that escaped a handler, the wait and the high-resolution counter.

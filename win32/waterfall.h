@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The waterfall window: the history of the power trace as a scrolling spectrogram,
 // newest frame on top, frequency from 0 to half the sampling rate across, with the
 // plot's -100..0 dB range on the viridis scale beside it. Resizable, owned by the main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's texts are UTF-8; Win32's W functions take UTF-16.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window built from the platform's own controls: the frame, the option groups,
 // the buttons, the read-out, the status bar and the image. It knows nothing of what the
 // handlers do: every user event goes to FormEvents, and the handlers change the window

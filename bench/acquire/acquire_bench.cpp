@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One acquisition pass on the printer port, counted rather than timed: the port accesses
 // and TCK cycles of RunBoardPass on the board with its bulk register (model xcf) beside
 // the same board without it (model nobulk: every block through USER1, as before).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole passes of the acquisition loop on the simulated board with its instant clock:
 // board transfers, the plot, the status texts and the message processing, with the
 // window shown on the offscreen platform. Heap allocations are counted by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Board transfers of one frame: the 1024-word coefficient image written to MEM_COEF and
 // the 512-word result read from MEM_OUTPUT, each measured three ways:
 //   Sim     through the simulated board attached as the port (what --simulate runs);

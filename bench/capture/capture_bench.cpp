@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's frame rate: whole runs of the command's work (start, detection,
 // frames into the output) on the simulated board, to a discarding stream.
 //   BM_Capture/0: the board on real time, as `--simulate` runs it (a transform of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuring the FPGA with one generated XC3S200 bitstream (1,047,616 bits):
 //   Xvc/lamero          lamero's configuration over XVC, against lamero-simboard --xvc
 //                       --model blank on loopback: connect, identify, JPROGRAM, CFG_IN,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The acquisition loop builds one test frame per pass; the window table is rebuilt when
 // the window choice changes.
 #include <benchmark/benchmark.h>

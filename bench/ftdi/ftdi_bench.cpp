@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One acquisition pass (RunBoardPass) through lamero's MPSSE cable and libftdi1's API,
 // against the stand-in libftdi1 over the simulated board with its latency model: each
 // round trip costs 125 us (a high-speed chip) and the shifting its time at the TCK rate,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driver overhead of a complete data scan: a 25-bit ShiftDr (one USER1 word of the
 // two-device chain) through a back-end that does nothing.
 #include <benchmark/benchmark.h>

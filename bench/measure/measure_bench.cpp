@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures of one frame, as a front end asks for them once per frame (aim: at most
 // 20 us), on the simulated converter's frame at 10 kHz; and the lobe width, asked for
 // once per window change.

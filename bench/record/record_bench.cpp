@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing result frames: one npy frame (1 KB of words) and one CSV frame (256 formatted
 // rows) per iteration, into a file in the system's temporary folder.
 #include <benchmark/benchmark.h>

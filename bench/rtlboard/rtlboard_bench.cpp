@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Verilated board: design clocks per transform of MEM_INPUT (the design's own
 // speed, aim at most 12,000: 240 us at 50 MHz), how fast Verilator runs it (design
 // clocks per second of host time, alone and with TCK clocking a scan), and lamero's

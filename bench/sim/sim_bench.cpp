@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board's cost per printer-port access and per frame.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pass below the window, timed without Google Benchmark (which Debian has for no
 // mingw target): passes per second of RunBoardPass on the simulated board with its
 // instant clock, sine source, so that the same program compares Wine with Linux.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe timed from outside, as a user sees it: the sine test source running with the
 // window shown, its frame counter read from the status bar once a second. Prints the
 // passes per second over the whole span and per second (least and most), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PlotSpectrum runs once per frame inside the acquisition loop; at 100 kHz sampling a
 // frame lasts 5.12 ms, and the plot should take well under 100 us of that.
 #include <benchmark/benchmark.h>

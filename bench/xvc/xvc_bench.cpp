@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One acquisition pass (RunBoardPass) over the XVC cable against lamero-simboard --xvc on
 // loopback, the board on real time as in lamero: what a pass costs in round trips,
 // messages, bytes and TCK, and how many passes a second the cable carries; the board with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A converter with a conversion-start pin and a parallel 16-bit output, behind the
 // design's converter port: `convert` pulses CONVST low for a few clocks, and the word on
 // the data pins is taken once the conversion time has passed. Another converter (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The A/D frame: 512 samples at fs = 100 kHz / (rate code + 1), taken through the
 // converter port and stored in MEM_INPUT as a host would write a frame: time sample i
 // at complex index BitReverse(i), the imaginary word 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FPGA's boundary-scan primitive, reduced to the USER1 and USER2 signals the design
 // uses. Spartan-3: BSCAN_SPARTAN3. DRCK1 is TCK while USER1 is loaded and the TAP is in
 // Capture-DR or Shift-DR, high otherwise (DRCK2 likewise for USER2); UPDATE is high in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design-clock side of the bulk register: takes each header, word and take across
 // from the JTAG clock domain through synchronised toggles, stages a write's words in a
 // block RAM of its own and commits them to the memory once the last has arrived, and

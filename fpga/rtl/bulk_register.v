@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bulk register behind USER2, in the JTAG clock domain of the boundary-scan port: one
 // data-register scan moves a block of words between the host and a memory.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design-clock side of USER1: takes each updated command word across from the JTAG
 // clock domain, keeps the memory select and the 10-bit address counter, and drives the
 // host ports of the memories and the start of a transform.

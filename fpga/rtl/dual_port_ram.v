@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One block RAM with two independent read/write ports on the same clock. Reads are
 // synchronous and return the word as it was before a write in the same cycle
 // (READ_FIRST), which is what the RAMB16 gives in that mode. All words are zero at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design behind USER1 and USER2, everything but the boundary-scan primitive and
 // the converter: the USER1 register, the command decoder, the bulk register and its
 // mover, the three memories, the busy flag, the transform engine and the A/D frame

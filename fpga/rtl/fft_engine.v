@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 512-point radix-2 decimation-in-time transform over the memories.
 //
 // Pass 0, the window: complex sample c of MEM_INPUT (time sample BitReverse(c)) times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top of the FPGA design: the FFT design on USER1 and USER2 of the boundary-scan
 // port, run from the board's 50 MHz oscillator, with a parallel converter on the A/D pins.
 module fft_top (

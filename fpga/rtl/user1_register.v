@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 24-bit USER1 data register, in the JTAG clock domain of the boundary-scan port.
 //
 // Capture-DR loads the status word, Shift-DR moves it out on TDO (bit 0 first) while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The transform's working store: 512 complex values of two 18-bit halves, one block RAM
 // in its 512 x 36 shape, with one write port and one synchronous read port.
 module work_ram (

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the simulated board's converter sees: the simulated board's analog input (the
 // two tones and the noise floor), at the instant of the design clock that converts.
 #include "Vrtlboard__Dpi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-rtlboard: the FFT design's Verilog, run by Verilator on a simulated board, served
 // as an XVC 1.0 virtual cable, so that lamero --cable xvc://... or openFPGALoader talk to
 // the design itself rather than to its C++ model.

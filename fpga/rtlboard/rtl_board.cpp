@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fpga/rtlboard/rtl_board.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's Verilog, run by Verilator on a simulated board: the JTAG chain (XCF
 // flash with an 8-bit IR, the configured FPGA with a 6-bit IR, DONE high), the design
 // behind USER1 and USER2 and the converter fed with the simulated board's analog input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter on the simulated board: on each convert it asks the board model for the
 // analog input at that instant, counted in design clocks, and answers one clock later.
 module adc_model (

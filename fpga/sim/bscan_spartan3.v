@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FPGA's boundary-scan primitive, for simulation: the FPGA's own TAP (IR 6 bits,
 // USER1 000010, USER2 000011) and the USER signals it gives the design.
 //   SEL1     high while USER1 is the instruction; SEL2 likewise for USER2

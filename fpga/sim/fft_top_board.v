@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top of the FPGA design (fft_top) on a simulated board: the 50 MHz oscillator, the
 // JTAG pins, which reach the boundary-scan primitive's model (bscan_spartan3.v) as they
 // reach the FPGA's own TAP, and a parallel converter (parallel_adc_model.v) on the A/D

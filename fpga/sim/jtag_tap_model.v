@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One device's JTAG TAP, for simulation: the sixteen states, the instruction register,
 // IDCODE and BYPASS, and for the FPGA the USER1 and USER2 signals that its boundary-scan
 // primitive gives the design (the design's registers themselves are the design's own).

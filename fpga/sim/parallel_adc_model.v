@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A parallel-output A/D converter on the simulated board, to the timing a converter of
 // this kind gives: the falling edge of CONVST takes the sample and starts a conversion;
 // BUSY is high for the conversion time; the data pins hold the previous result until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board around the design: cable TDI -> XCF -> FPGA -> cable TDO (the
 // FPGA nearest TDO), the FPGA configured (DONE high) with the FFT design, and the
 // converter. Without the flash (with_xcf low) the cable drives the FPGA directly. With

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The Windows installer, made with makensis (scripts/package). Defines:
 ;   VERSION   the version (from CMake's project())
 ;   ARCH      x86 for users (the 32-bit programs, as in the zip), x64 for the test installer

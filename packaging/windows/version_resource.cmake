@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # lamero_version_resource(TARGET DESCRIPTION): gives a Windows program the version
 # resource (the one version of CMake's project()) and lamero's icon.
 function(lamero_version_resource target description)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // InpOut32 / InpOutx64's entry points, answered by a simulated board on the printer
 // port, inside the library: the fourth Windows back-end loads a real library and drives
 // a board through it (under Wine, or on Windows without port hardware). The board is made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MPSSE channel's JTAG pins wired to a simulated board's cable: TDI, TCK and TMS on
 // data-register bits 0, 1 and 2, TDO on status bit 4.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/mpsse/engine.h"
 
 namespace sim::mpsse {

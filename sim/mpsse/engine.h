@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One FTDI channel's MPSSE command processor, as the chip runs it: the byte stream the
 // host writes is decoded command by command, the JTAG pins of the channel's low byte
 // (ADBUS0 TCK, ADBUS1 TDI, ADBUS2 TDO, ADBUS3 TMS) are clocked on the wires, and what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the stand-in libftdi1 offers beyond libftdi1's own API: the counters of the
 // channel a context has open, for the tests and benches that load it.
 #pragma once

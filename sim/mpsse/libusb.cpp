@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libusb-1.0's C API as far as programs that use libftdi1 call it on the device that
 // libftdi1 opened, built as libusb-1.0.so.0 beside the stand-in libftdi1: descriptors,
 // strings and bus position come from the simulated device. The bus itself holds nothing

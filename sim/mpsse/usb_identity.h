@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated USB device as both stand-in libraries see it: the FTDI library makes the
 // device and its handles, and the USB library answers questions about them. Plain data,
 // so that two shared libraries can share it.

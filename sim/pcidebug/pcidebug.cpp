@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port-access library's three exports, answered by a simulated board of the default
 // model on the printer port at 0x378, inside the library. The board is made at the first
 // port access (nothing runs in DllMain) and goes with the library when it is unloaded,

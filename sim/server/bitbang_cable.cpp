@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/bitbang_cable.h"
 
 #include <chrono>

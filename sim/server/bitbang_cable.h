@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenOCD's remote_bitbang requests, played onto the printer-port pins of a board.
 //
 // Each request is one byte: '0'..'7' set TCK, TMS and TDI at once ('0' + tck*4 + tms*2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a network cable server clocks: one JTAG target, bit by bit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-simboard: one simulated board behind OpenOCD's remote_bitbang protocol or the XVC
 // 1.0 virtual-cable protocol, so that an outside JTAG tool (or lamero's own network cable)
 // drives the same printer-port pins of the same board model that lamero drives with

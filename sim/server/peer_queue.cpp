@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/peer_queue.h"
 
 #include <linux/inet_diag.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How many bytes the server has sent to its client that the client has not read yet,
 // asked of the kernel's socket diagnostics: the only view a sender has of what its peer
 // took while the kernel's buffers still have room.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/port_pins.h"
 
 namespace simboard {

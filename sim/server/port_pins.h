@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JTAG lines of the printer-port cable, driven on a simulated board's registers.
 #pragma once
 

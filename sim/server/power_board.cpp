@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/power_board.h"
 
 #include <fcntl.h>

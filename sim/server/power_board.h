@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-simboard's board between the server and the model: it power-cycles the board
 // when asked (SIGUSR1) and keeps the flash's contents in a file (--flash FILE).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a board server speaks with its one client: remote_bitbang or XVC.
 #pragma once
 

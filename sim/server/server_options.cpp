@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/server_options.h"
 
 namespace simboard {

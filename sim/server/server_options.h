@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line shared by the board servers (lamero-simboard, lamero-rtlboard), and
 // the listening socket it asks for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/socket_server.h"
 
 #include <arpa/inet.h>

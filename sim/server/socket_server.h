@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listening side of the board's remote_bitbang server: a TCP socket on the loopback
 // interface or a Unix socket, and the loop that serves one client at a time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/server/xvc_protocol.h"
 
 #include <cstdio>

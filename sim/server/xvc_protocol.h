@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XVC 1.0 (virtual cable) protocol, played onto one JTAG target bit by bit.
 //
 //   getinfo:                                  -> "xvcServer_v1.0:<vector bytes>\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One pass against the simulated board: what goes to the board in which order, and what
 // the pass says when the design or the cable lets it down.
 #include "acquire/pass.h"

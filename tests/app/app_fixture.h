@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A main window on the offscreen platform with the fake toolkit, the port, JTAG and
 // board modules at their program-start state, and a simulated board of a chosen model
 // on the cable (seen through the spy).

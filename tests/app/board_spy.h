@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watches the cable between the program and the simulated board: every access is
 // passed on to the attached board, and the data-register writes are followed through
 // the TAP states to recover each USER1 command word the board receives (the low 24

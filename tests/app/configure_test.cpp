@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt window configures a blank simulated board: the detection's box, the offer, the
 // open dialog, the flash question and the progress dialog through the toolkit, then
 // Start runs frames of the design it loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Detection failures, the wrong printer port, a design that never finishes, and
 // exceptions escaping handlers.
 #include <QPushButton>

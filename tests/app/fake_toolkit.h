@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A toolkit that answers every box at once and records what it showed, with the
 // status panels as they stood at that moment. Tests script what happens at each
 // message-processing point through onProcessMessages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spectrum's analysis features in the window, on the simulated board: the menu and
 // its shortcuts, peak hold, averaging, freeze, single shot, the level label, export,
 // recording and the waterfall.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt window's command line: Qt's own options, and how the program answers.
 #include <gtest/gtest.h>
 

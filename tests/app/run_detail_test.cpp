@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Details of a run that a mistake could change unseen: the table of rates and codes, the
 // interval a pass rate is timed over, the repaint after a plot, the noise generator
 // across runs, and the read-out at every rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start, Stop, the input-source switch and the close request on the simulated board.
 #include <QRadioButton>
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as it comes up, and the option groups that act at once.
 #include <QFontInfo>
 #include <QRadioButton>

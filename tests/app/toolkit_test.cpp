@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's dispatch of an exception that escapes a handler, and the real
 // toolkit's boxes and counter.
 #include "app/toolkit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window refuses an XVC server that sets TCK faster than the design follows.
 #include "app_fixture.h"
 #include "tests/jtag/scripted_server.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on the XVC cable: a run against lamero-simboard --xvc, and a cable that
 // cannot be reached, through the toolkit seam.
 #include <string>

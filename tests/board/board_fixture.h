@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up for the board tests: program-start state of port, jtag and board, a
 // recording back-end whose TDO reads can be scripted per bit, and the decoded scans.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block transfers through the bulk register, checked at the pins: the bits each scan
 // shifts in, the TDO reads the printer port makes, and what the transfer makes of the
 // design's answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DetectionReporter that records what the user would see, in order, and the detection
 // shown through it as the window shows it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protocol and the detection against the simulated board, attached as the port.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board as the port, with the recording back-end's log kept beside it, and
 // the board's stepped clock as the bound of BoardWaitDone.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Recomputes lamero-capture's --measure-out figures from the frames of its npy file,
 with numpy and the definitions of measure/README.md, and compares them frame by frame.
 

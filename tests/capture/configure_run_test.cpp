@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture --configure and --flash on the simulated board: a blank board becomes
 // one that gives the frames a configured board gives; a broken file fails with its
 // message in both languages and takes no frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's command line: what each option sets, and each usage error.
 #include "capture/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture as a program: signals from outside, output to pipes and files set up by
 // a shell. And lamero-capture's run over the XVC cable, against lamero-simboard --xvc,
 // when the cable goes mid-run.

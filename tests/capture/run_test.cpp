@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture's run against the simulated board: the frames in each format, the
 // lines on standard error, the exit statuses, and what is left on disk when it fails.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // .bit files made in the tests: the header fields and a bitstream of the given bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config/bit_file.h"
 
 #include <gtest/gtest.h>

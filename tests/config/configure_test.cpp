@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration sequences against a small chain that answers whole TAP operations:
 // what reaches each device, in which order, and what each outcome leaves on the board.
 #include "config/configure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A cable with a small chain behind it for the configuration tests: an XC3S200 nearest
 // TDO and, when fitted, an XCF02S behind it, answering at the level of whole TAP
 // operations. It logs what reaches each device and keeps what the flash was given, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuration against the simulated board: a blank board becomes one whose FFT design
 // answers, on the printer-port path and over XVC; a flash written here brings the design
 // back after a power cycle; a broken bitstream leaves the FPGA blank.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuring the board from the window: the offer after the detection's box, the
 // menu's entry, the file check before the board is touched, the progress and its cancel,
 // and the detection and the coefficient image afterwards. On the simulated board, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window core over the fake window, with the port, JTAG and board modules at their
 // program-start state and, on request, a simulated board on the printer port.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window for the core without any toolkit: it keeps what the core shows, logs the
 // calls that matter for order ("selection 1 3", "enabled 0 0", "panel 2 ...", "box ...",
 // "close", ...), answers every box and dialog at once with a scripted answer, and runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The spectrum features as the core keeps them and shows them through the window: the
 // menu's check marks, the marker, the save dialogs' names, the level label's placement
 // and the waterfall's repaints.

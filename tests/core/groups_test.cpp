@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option groups' click rule: a handler runs when the selection moves, whoever moved
 // it, nested in that write, after the window shows the new item.
 #include "dsp/testframe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measurement panel, the markers and the zoom as the core keeps and draws them: off
 // at start with the plot's pixels untouched, the figures of the shown frame (or the
 // average), the markers' placing and read-outs, and the zoom's steps and reset.

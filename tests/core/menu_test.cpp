@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The context menu as data: what every front end builds its menu and shortcuts from.
 #include "core/menu.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The nesting rules of a run: handlers dispatched at the loop's message-processing
 // points (Stop, Start, a close request) and inside its boxes.
 #include <algorithm>

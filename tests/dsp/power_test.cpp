@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/power.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/q15.h"
 
 #include <gtest/gtest.h>

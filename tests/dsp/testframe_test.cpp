@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dsp/testframe.h"
 
 #include <gtest/gtest.h>

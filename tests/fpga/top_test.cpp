@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top of the FFT design as it is synthesised (fft_top: the boundary-scan primitive,
 // the core, the parallel converter's driver) on a simulated board with the 50 MHz
 // oscillator, a model of the primitive's USER1 signals and a converter with its CONVST,

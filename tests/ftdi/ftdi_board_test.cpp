@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero's MPSSE cable through libftdi1's API against the stand-in library over the
 // simulated board (loaded in place of libftdi1 by the dynamic loader): the detection and
 // every pass give the printer port's outcomes and frames word for word, a blank board is

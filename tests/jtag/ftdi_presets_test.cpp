@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FTDI presets: each layout drives the JTAG pins as the cable needs them, and the
 // shipped udev rule covers exactly the presets' USB ids.
 #include "jtag/ftdi_presets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MPSSE cable against a recording transport: the exact command bytes of the set-up, a
 // scan, the TAP walks and the idle clocks; the batching into writes and reads; and, through
 // a small interpreter of the same commands, that every scan reaches the TAP whole and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording port back-end for tests: every access is logged as (kind, addr, data),
 // reads of the data register return a set byte, reads of any other address return
 // scripted status bytes (then a default once the script runs out).

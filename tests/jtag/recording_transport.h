@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An FTDI transport for tests: it records every write and read, answers the opening bad
 // command as an MPSSE engine does, and either plays scripted reply bytes or runs the
 // commands it is sent through a small MPSSE interpreter into a TAP decoder, answering TDO

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A one-connection TCP server on the loopback for network-cable tests: it accepts one
 // client and runs a script against it on its own thread.
 #pragma once

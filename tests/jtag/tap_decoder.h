@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Follows an IEEE 1149.1 TAP through the data-register bytes written to the cable
 // (TDI bit 0, TCK bit 1, TMS bit 2; the TAP acts on the rising TCK edge) and collects
 // the bits that each complete scan shifted in, as a device in the chain would see them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XVC network cable against scripted servers: the bytes of each message, the batching
 // of queued scans, and every way a server can fail the cable.
 #include "jtag/xvc_cable.h"

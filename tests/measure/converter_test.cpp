@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures of the simulated converter's frames: a 1250 Hz tone at -6 dBFS, a 3125 Hz
 // tone 20 dB below it, and a uniform noise floor within +-0.02 of full scale.
 #include <gtest/gtest.h>

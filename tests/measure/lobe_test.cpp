@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main lobe's half-width comes from the window coefficients the board is given.
 #include "measure/lobe.h"
 

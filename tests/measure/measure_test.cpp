@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures on spectra made by hand, where the bins of each figure are known.
 #include "measure/measure.h"
 

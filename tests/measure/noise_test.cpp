@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tone in white noise, where the noise dominates everything but the tone and the true
 // SNR is known from the samples themselves: the noise under DC's, the fundamental's and the
 // harmonics' lobes has to be counted, not dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MPSSE command processor on the simulated board: scans reach the chain as the
 // commands' edges put them there, bad commands are answered as the chip answers them,
 // and the clock, the stalls and the round trips are as the chip has them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LAMERO_FTDI_* variables of one test, cleared before and after it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in ftd2xx.dll loaded as a program loads FTDI's library, by name from the
 // program's folder, and called through the D2XX entry points: the channels it lists, a
 // JTAG scan through MPSSE, and the faults.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in InpOut library loaded by name from the program's folder: the board answers
 // at the base the environment gives, as a PCI card's port does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny MPSSE host for these tests: JTAG scans written as command bytes the way a
 // cable driver writes them (TDI changes on the falling edge, TDO is read on the rising
 // edge, the last bit of a scan goes with TMS), and the answers turned back into bits.

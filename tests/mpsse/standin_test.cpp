@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in libftdi1 through libftdi1's own C API, as a program linked against
 // libftdi1 calls it: finding and opening the device, its chip, its faults, and JTAG
 // scans through MPSSE reaching the simulated board.

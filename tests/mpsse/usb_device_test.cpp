@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated FTDI device as the environment describes it, and its latency model.
 #include "sim/mpsse/usb_device.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian package with apt as a user would, checks what the user gets, then
 # removes it and checks that none of its files is left:
 #   lamero --version and man -w answer for every program, lamero-capture writes frames,

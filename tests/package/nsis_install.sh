@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the x86-64 test installer silently under Wine, in a copy of the Windows build's
 # prefix, as a user would run the real one: the programs land in Program Files, the
 # Start-menu entries exist, the installed lamero.exe --simulate shows its window under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The time bound around a blocking system call, against the real kernel: a read from a
 // pipe that never gets data stands in for a claim of a port that another driver holds.
 #include <gtest/gtest.h>

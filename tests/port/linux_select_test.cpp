@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux order (simulated, ppdev, direct I/O, dummy) against a scripted system:
 // what each failure says on standard error, and where each access goes.
 #include "port/linux_select.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The access path, the logging dummy, trace, close and the attached simulated pair.
 #include "port/port.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows back-end choice on the real Win32 calls (Windows builds, run under Wine),
 // with the stand-in PCIDEBUG.DLL in this program's folder. Wine reports the NT line and
 // has no giveio device, so each open goes on to the library. What the choice holds is

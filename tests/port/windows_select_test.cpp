@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows back-end choice against a scripted system, reached through OpenPortDriver.
 #include <gtest/gtest.h>
 

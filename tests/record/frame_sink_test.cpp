@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three sinks to each kind of target: a staged file, a stream that is a regular file
 // (completed in place), and a stream that goes forward only (a pipe). The same frames give
 // the same bytes on every target; only an npy on a pipe carries the count it announced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "record/npy.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a Python snippet with NumPy imported as np and returns what it printed. A
 // missing interpreter or NumPy fails the test: scripts/setup installs python3-numpy.
 #pragma once

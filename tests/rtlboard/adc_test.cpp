@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The A/D path of the Verilog design: the sampling timer, the converter port and the
 // frame in MEM_INPUT, against the levels the simulated board's own design gives for the
 // same analog input.

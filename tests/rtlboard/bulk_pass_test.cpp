@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero's pass on the Verilog design over XVC, through the bulk register and through
 // USER1 on the same board: the same frames, word for word, and the words of sim/.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Verilog design's bulk register behind USER2, bit for bit against the simulated
 // board: every scan goes to both boards, and every bit either shifts out must agree.
 #include "board/bulk.h"

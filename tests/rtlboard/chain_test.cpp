@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated board's JTAG chain around the design: IR lengths and captures, IDCODEs,
 // BYPASS, with and without the flash.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-rtlboard's board started blank: a valid bitstream loaded over JTAG brings the
 // Verilog design up with its memories cleared; a bad one leaves the FPGA blank.
 #include <gtest/gtest.h>

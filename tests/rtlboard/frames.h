@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Board words for the tests and benchmarks of the Verilated board: the program's
 // coefficient images and test frames (dsp/), and what sim/ makes of them.
 #pragma once

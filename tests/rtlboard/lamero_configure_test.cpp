@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-capture configures the Verilated board started blank, over XVC, and the
 // Verilog design then gives the frames the simulated board gives.
 #include <gtest/gtest.h>

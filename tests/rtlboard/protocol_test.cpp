@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The USER1 register protocol of the Verilog design, word for word against the
 // simulated board's design model: every command word goes to both, and every captured
 // status word must agree.

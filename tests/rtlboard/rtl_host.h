@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small TAP driver over the Verilated board's pins, and the USER1 register protocol on
 // it, for these tests and the benchmarks. Every TCK cycle goes through RtlBoard::Cycle,
 // which samples TDO with TCK low, before the rising edge.

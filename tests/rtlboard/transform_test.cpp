@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Verilog transform, word for word against the simulated board's fixed-point
 // transform: the program's coefficient images and test frames, and frames that reach
 // the edges of the arithmetic (saturation, the 17-bit windowed sample, ties).

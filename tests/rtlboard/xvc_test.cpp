@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero's own host side (the XVC cable, the chain detection, the USER1 protocol and the
 // program's coefficient tables and test frames) against lamero-rtlboard, and
 // openFPGALoader, an XVC client we did not write, detecting its chain.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The front ends, lamero-capture and the window core name a cable; they never build one:
 # no file in app/, win32/, capture/ or core/ includes a header of jtag/, port/ or sim/.
 # Those go through session/ (and acquire/ for the board's operations).

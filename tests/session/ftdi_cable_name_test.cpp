@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FTDI cable names: the presets, ftdi://VID:PID and the query, and every way to break them.
 #include "session/ftdi_cable_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the start of a run finds on each model of the simulated board.
 #pragma once
 

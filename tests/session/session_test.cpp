@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start of a run from a board description, on the simulated board in this process.
 #include "session/session.h"
 

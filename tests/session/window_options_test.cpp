@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windows' command line: what each line gives the window, and the text it answers
 // with otherwise. The same table runs on Linux, under Wine and under qemu-i386.
 #include "session/window_options.h"

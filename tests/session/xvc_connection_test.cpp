@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's XVC connection tells a connection that the server dropped while the window
 // processed messages (the first exchange after them finds it closed, and nothing of it
 // reached the board) from one that closed later, part of the way through a step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start of a run over the XVC cable against lamero-simboard --xvc: the same outcome
 // for each board model as on the printer port.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The A/D converter's frames, seen through the pins.
 #include "sim/adc.h"
 

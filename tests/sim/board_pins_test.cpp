@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer-port registers and the JTAG chain as raw scans see them.
 #include <gtest/gtest.h>
 

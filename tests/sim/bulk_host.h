@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bulk register's protocol on USER2, seen from the pins, written from the host's
 // format (board/bulk.h), for a chain of either length over any cable with complete scans
 // Ir(bits, count) and DrBits(bits).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's bulk register behind USER2, driven from the pins with the host's
 // format (board/bulk.h): blocks both ways against USER1, the capture value, refused
 // headers and writes cut short.

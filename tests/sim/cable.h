@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny TAP driver for the simulated board's pins, for these tests and the benchmarks.
 // It drives the data register and samples TDO with TCK low, after the falling edge.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A coefficient image built here from first principles (cos, sin and the window
 // formulas), so the design is checked against tables it did not make.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated FPGA's configuration over JTAG and from the flash, with bitstreams from
 // the test bitstream generator (which shares no code with the checker in sim/).
 #include <gtest/gtest.h>

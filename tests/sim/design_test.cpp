@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFT design's register contract, driven through USER1 from the pins.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every board model as the pins show it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TAP controllers of the chain, driven through the printer-port pins.
 #include <gtest/gtest.h>
 

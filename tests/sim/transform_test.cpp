@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design's fixed-point transform against a double-precision DFT of the same
 // windowed input, divided by 512.
 #include "sim/transform.h"

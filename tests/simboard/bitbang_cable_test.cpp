@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The remote_bitbang requests against a board that records every port access, so that
 // the pin wiring is checked byte by byte.
 #include "sim/server/bitbang_cable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/simboard/child_process.h"
 
 #include <fcntl.h>

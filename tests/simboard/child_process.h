@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run by a test, with its standard output and error on pipes. The test
 // waits on it only with a deadline, so a hung child fails the test instead of
 // stalling the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // openFPGALoader, an XVC client we did not write, detects the chain of the simulated
 // board through lamero-simboard --xvc: the parts it names come from its own table of
 // IDCODEs, not from our host-side code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // OpenOCD, an IEEE 1149.1 implementation we did not write, probes the simulated board
 // through lamero-simboard: what it finds on the chain is checked against the board's
 // data sheet values, not against our own host-side JTAG code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-simboard's board wrapper: the flash kept in a file across runs, and the power
 // cycle a signal asks for.
 #include "sim/server/power_board.h"

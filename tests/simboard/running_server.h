@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-simboard started as a child process for a test, and client sockets to it.
 #pragma once
 

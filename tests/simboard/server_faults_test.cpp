@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board server under clients and users that misbehave: stop signals in every state,
 // the socket file it made and nothing else, stale, live and other users' sockets at its
 // path, silent and trickling clients and clients that stop reading. The same code serves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero-simboard as a program: options, loopback TCP and Unix sockets, one client at a
 // time, and what a client that ends or misbehaves leaves behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XVC requests against a target that records every TCK cycle, so that the bit order
 // of the vectors and the framing of the requests are checked cycle by cycle.
 #include "sim/server/xvc_protocol.h"

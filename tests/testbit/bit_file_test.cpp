@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .bit container of the test bitstreams: the header fields that loaders read (part
 // name, data length) and what each flaw does to them. What the data holds is checked by
 // the simulated FPGA (tests/sim/configuration_test.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts table and how a start's outcome is shown through it.
 #include "texts/texts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analysis features' pieces of the view: averaging, peak hold, the overlay traces,
 // the margin marker, the level read-out and the waterfall rows.
 #include <gtest/gtest.h>

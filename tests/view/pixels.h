@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel helpers for the view tests: the view's colours and whole-image scans.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view against Qt, while Qt is at hand in the tests: every label the view can draw
 // must come out of the label font table exactly as Qt's raster engine draws it with the
 // face the table was made from, and the PNG file must read back as the canvas's pixels.

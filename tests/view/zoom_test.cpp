@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zoomed plot: the traces stretched over the span and the level range, the power
 // trace kept inside the plot, the axes' labels and the read-out following the span.
 #include "view/zoom.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe's context menu on the image, in the program's own process (Wine keeps a
 // menu's items in the process that made it, so another process cannot read them): opened
 // by a right click, it shows the core's menu (core/menu.h) entry for entry, with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Linux window and lamero.exe, the same user's actions on both, compared by
 # cross_check_tests (cross_check_test.cpp):
 #   cross_check.sh WINE-RUN PREFIX LINUX-LAMERO TEST LAMERO.EXE FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Linux window's half of the cross check, on the X display it is given:
 #   cross_check_linux.sh LAMERO FOLDER
 # lamero --simulate --trace, driven through xdotool as a user would: the sine source,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe against the Linux window, the same user's actions on both: the sine test
 // source, single shot, Start; the noise source, Start; the window closed once the second
 // run has ended. The port accesses that --trace echoes must be the same, apart from how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe's window at another scale, in the program's own process: WM_DPICHANGED (the
 // window moved to a screen of another scale, or the scale changed) lays the controls, their
 // fonts, the status panels, the window, its progress dialog and its waterfall window out at

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # lamero.exe where no window can be made (Wine without a display): it says so on standard
 # error and ends with exit code 1, rather than waiting in a message loop with no window.
 # no_display.sh WINE-RUN PREFIX LAMERO.EXE (a prefix whose server has no display).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe's progress dialog, in the program's own process: the window the core asks
 // for, its texts and bar, the main window held off while it is up, and the ways a user
 // cancels it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe's window seen from another process, as a user's tools see it: texts and
 // classes of its windows, a child found by them, and a status panel's text read across
 // the process boundary.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows test program under Wine on a display of its own (Xvfb), with the path
 # of the program it drives in Windows form: under-xvfb.sh WINE-RUN PREFIX TEST EXE.
 # The prefix's server is started for this display and ended afterwards: Wine's desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lamero.exe driven from outside as a user's tools see it: the window found by its
 // caption, every control's text, place and size, the tab order, and the status bar read
 // across the process boundary. The program's path is the first argument.

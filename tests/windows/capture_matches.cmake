@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # lamero-capture.exe under Wine, with the board behind the stand-in PCIDEBUG.DLL, writes
 # the same CSV, byte for byte, as the Linux build's lamero-capture on its simulated board.
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")

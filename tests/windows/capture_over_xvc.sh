@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # lamero-capture.exe under Wine reaches the board over the XVC cable (TcpLink on
 # Winsock 2): against the Linux build's lamero-simboard --xvc it writes the same CSV as
 # the Linux lamero-capture on its simulated board, and a refused connection is a

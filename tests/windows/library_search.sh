@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # lamero-capture.exe finds PCIDEBUG.DLL where the system's safe search looks besides the
 # program's folder: in a folder on PATH, in the Windows folder and in the system folder.
 # The program sits in a folder without the library and starts from an empty folder, so

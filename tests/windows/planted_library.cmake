@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A PCIDEBUG.DLL that sits only in the current directory is not loaded: the program,
 # copied to a folder without the library and started from the library's folder, finds
 # no port, as when no back-end opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outside tools configure the simulated board over XVC, and lamero's own detection and
 // board protocol then find the design: openFPGALoader, which we did not write, loads a
 // generated .bit through lamero-simboard --xvc --model blank. The board also powers up

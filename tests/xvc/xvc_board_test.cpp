@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The board protocol and the detection over the XVC cable, against lamero-simboard --xvc:
 // the same outcomes and the same result frames, word for word, as the printer-port path
 // on the same board model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the label font table (view/label_font_data.cpp) from the desktop's fonts: each
 // glyph is drawn alone by Qt's raster engine with the settings the labels have always
 // had (DejaVu Sans, 12 pixels, no antialiasing, full hinting; Japanese from whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the spectrum view as PNG files for a look by eye: the empty axes at 10 kHz and
 // the same axes with the traces of a 1 kHz sine frame.
 //   lamero-render-view [output folder]     (default: the current folder)

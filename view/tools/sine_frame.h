@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A result frame as the board returns it for a Hann-windowed sine with some noise on the
 // input: the 512-point transform scaled by 1/512, bins 0..255 as Q15 word pairs. Used by
 // the rendering tool, the tests and the benchmark as a realistic frame.
