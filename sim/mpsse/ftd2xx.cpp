@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FTDI's D2XX library (ftd2xx.dll) over the simulated FTDI device, for Windows builds:
 // the calls a JTAG program makes, with the types and status codes of the D2XX
 // programmer's guide. Each channel of the chip is a device of its own, as D2XX lists
@@ -261,6 +262,7 @@ EXPORT FT_STATUS WINAPI FT_Write(FT_HANDLE ftHandle, LPVOID lpBuffer, DWORD dwBy
     if (lpBuffer == nullptr || lpdwBytesWritten == nullptr) return FT_INVALID_PARAMETER;
     if (o.engine != nullptr) {
         std::lock_guard<std::mutex> hold(o.device->Lock());
+        o.device->BeforeWrite();
         const sim::mpsse::Counters before = o.engine->Count();
         o.engine->Write(static_cast<const std::uint8_t*>(lpBuffer), dwBytesToWrite);
         o.device->AfterWrite(*o.engine, before);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libftdi1's C API (Debian's header) over the simulated FTDI device, built as
 // libftdi1.so.2 so that the dynamic loader's search path puts it under any program that
 // uses libftdi1. Return values and error texts are libftdi1's own.
@@ -419,6 +420,7 @@ EXPORT int ftdi_write_data(struct ftdi_context* ftdi, const unsigned char* buf, 
     if (size <= 0 || buf == nullptr) return 0;
     if (o.engine == nullptr) return size;  // serial data to a channel nothing answers on
     std::lock_guard<std::mutex> hold(o.device->Lock());
+    o.device->BeforeWrite();
     const sim::mpsse::Counters before = o.engine->Count();
     o.engine->Write(buf, static_cast<std::size_t>(size));
     o.device->AfterWrite(*o.engine, before);

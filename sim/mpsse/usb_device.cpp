@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sim/mpsse/usb_device.h"
 
 #include <charconv>
@@ -152,6 +153,13 @@ bool ConfigFromEnvironment(DeviceConfig& config, std::string& error) {
         error = "LAMERO_FTDI_CLOCK: 'real' or 'instant', got '" + std::string(clock) + "'";
         return false;
     }
+    const std::string_view passing = Env("LAMERO_FTDI_TIME");
+    if (passing == "wall") {
+        config.wallTime = true;
+    } else if (!passing.empty() && passing != "tck") {
+        error = "LAMERO_FTDI_TIME: 'tck' or 'wall', got '" + std::string(passing) + "'";
+        return false;
+    }
     const std::string_view latency = Env("LAMERO_FTDI_LATENCY");
     config.latency = latency == "1" || latency == "on";
     config.statsFile = Env("LAMERO_FTDI_STATS");
@@ -196,6 +204,15 @@ void UsbDevice::Charge(std::chrono::nanoseconds ns, bool wait) {
     if (due_ < now) due_ = now;
     due_ += ns;
     if (wait || due_ - now > std::chrono::milliseconds(1)) std::this_thread::sleep_until(due_);
+}
+
+void UsbDevice::BeforeWrite() {
+    if (!config_.wallTime) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastWrite_ != std::chrono::steady_clock::time_point{})
+        board_->PassTime(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastWrite_).count());
+    lastWrite_ = now;
 }
 
 void UsbDevice::AfterWrite(Engine& engine, const Counters& before) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated FTDI device on a simulated USB bus, for the stand-in libraries: which
 // chip, which board hangs on channel A, how it names itself, and the faults it plays.
 // One per process, as one cable hangs on the PC; the board behind it lives as long as
@@ -28,7 +29,10 @@ struct DeviceConfig {
     UsbIdentity id;
     enum class Fault { None, Busy, Access } fault = Fault::None;
     bool instantClock = false;
-    bool latency = false;   // charge round trips and shifting time (benches only)
+    bool latency = false;  // charge round trips and shifting time (benches only)
+    // The wall time between the host's writes passes on the board too: the FPGA loads
+    // from its flash on its own clock while an outside tool sleeps between requests.
+    bool wallTime = false;
     std::string statsFile;  // counters appended at each close
 };
 
@@ -58,6 +62,9 @@ class UsbDevice {
     // that finishes a round trip 125 us (high-speed) or 1 ms (full-speed), or the latency
     // timer for a short answer no Send Immediate flushed. The host waits for it only with
     // the model on; ModelledNs() adds it up either way.
+    // Before the host's bytes reach the engine: the time since the last write passes
+    // on the board when the device keeps wall time.
+    void BeforeWrite();
     void AfterWrite(Engine& engine, const Counters& before);
     void AfterRead(Engine& engine, const Counters& before, int latencyTimerMs);
     std::uint64_t ModelledNs() const { return modelledNs_; }
@@ -79,6 +86,7 @@ class UsbDevice {
     NoWires nothing_;
     std::vector<std::unique_ptr<Engine>> engines_;
     std::uint64_t modelledNs_ = 0;
+    std::chrono::steady_clock::time_point lastWrite_{};
     std::chrono::steady_clock::time_point due_{};
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // openFPGALoader, which we did not write, drives the simulated board through the
 // stand-in libftdi1 and libusb-1.0 found on the dynamic loader's search path: it must
 // find the chain with its FTDI cables and load a bitstream into the blank FPGA. This
@@ -139,12 +140,15 @@ TEST_F(OutsideJudge, LoadsATestBitstreamIntoTheBlankBoard) {
 
 // Through MPSSE openFPGALoader also writes the XCF (over XVC it cannot), and the FPGA
 // then loads the flash's bitstream, which only a flash load finishes (Cclk start-up).
+// openFPGALoader waits for the flash and the reload by sleeping, without clocks: its
+// sleeps pass on the board as they would on a real one.
 TEST_F(OutsideJudge, WritesTheFlashAndTheFpgaLoadsFromIt) {
     testbit::BitOptions options;
     options.startup = testbit::StartupClock::Cclk;
     const std::string bit = BitFile(options);
-    const int code = Run({"LAMERO_FTDI_BOARD=blank", "LAMERO_FTDI_CLOCK=instant"},
-                         {"-c", "ft2232", "-f", "--index-chain", "0", bit});
+    const int code =
+        Run({"LAMERO_FTDI_BOARD=blank", "LAMERO_FTDI_CLOCK=instant", "LAMERO_FTDI_TIME=wall"},
+            {"-c", "ft2232", "-f", "--index-chain", "0", bit});
     SCOPED_TRACE(output_);
     EXPECT_EQ(code, 0);
     EXPECT_NE(Stats().find("fpga=fft"), std::string::npos) << Stats();
