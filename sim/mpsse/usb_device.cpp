@@ -250,6 +250,13 @@ void UsbDevice::WriteStats(int channel) {
     if (config_.statsFile.empty() || engine == nullptr) return;
     std::FILE* f = std::fopen(config_.statsFile.c_str(), "a");
     if (f == nullptr) return;
+    // On wall time the board runs on after the tool lets go of the cable, as a real one
+    // does: a reload from the flash that the tool started finishes meanwhile.
+    if (config_.wallTime) {
+        BeforeWrite();
+        board_->PassTime(1'000'000'000);
+        if (auto* port = dynamic_cast<PortBoard*>(board_.get())) port->Fpga().Advance();
+    }
     const Counters& c = engine->Count();
     std::fprintf(
         f,
