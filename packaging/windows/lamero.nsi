@@ -5,6 +5,7 @@
 ;   BIN       the folder holding lamero.exe and lamero-capture.exe
 ;   STAGE     the folder holding INSTALL.txt, LICENSE.txt and third-party\
 ;   OUTFILE   the installer to write
+;   ICON      lamero.ico
 Unicode true
 !if "${ARCH}" == "x64"
   Target amd64-unicode
@@ -19,8 +20,8 @@ Name "lamero ${VERSION}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
-Icon "${__FILEDIR__}\..\lamero.ico"
-UninstallIcon "${__FILEDIR__}\..\lamero.ico"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 LicenseData "${STAGE}\LICENSE.txt"
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "lamero"
