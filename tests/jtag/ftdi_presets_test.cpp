@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,16 +32,24 @@ TEST(FtdiPresetsTest, EveryLayoutDrivesTheJtagPins) {
 TEST(FtdiPresetsTest, UdevRuleCoversThePresetIds) {
     std::ifstream file(LAMERO_SOURCE_DIR "/packaging/udev/60-lamero-ftdi.rules");
     ASSERT_TRUE(file) << "the udev rule file is missing";
-    const std::regex rule(
-        R"re(ATTRS\{idVendor\}=="([0-9a-f]{4})", ATTRS\{idProduct\}=="([0-9a-f]{4})")re");
+    // The four hex digits after KEY==" on the line, or -1 when the line has none.
+    const auto field = [](const std::string& line, const std::string& key) {
+        const std::size_t at = line.find(key + "==\"");
+        if (at == std::string::npos) return -1;
+        const std::string digits = line.substr(at + key.size() + 3, 4);
+        if (digits.size() != 4 || digits.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return -1;
+        return std::stoi(digits, nullptr, 16);
+    };
     std::set<std::pair<int, int>> inRule;
     std::string line;
     while (std::getline(file, line)) {
         if (line.starts_with('#')) continue;
-        std::smatch m;
-        if (!std::regex_search(line, m, rule)) continue;
+        const int vendor = field(line, "ATTRS{idVendor}");
+        const int product = field(line, "ATTRS{idProduct}");
+        if (vendor < 0 || product < 0) continue;
         EXPECT_NE(line.find("GROUP=\"plugdev\""), std::string::npos) << line;
-        inRule.insert({std::stoi(m[1], nullptr, 16), std::stoi(m[2], nullptr, 16)});
+        inRule.insert({vendor, product});
     }
     std::set<std::pair<int, int>> inPresets;
     for (const FtdiPreset& p : FtdiPresets()) inPresets.insert({p.vendorId, p.productId});
