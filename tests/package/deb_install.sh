@@ -20,10 +20,7 @@ fail() { echo "deb_install: $*" >&2; exit 1; }
 root=
 if [ "${2:-}" = --root ]; then
   if [ ! -f "$3/etc/debian_version" ]; then
-    if ! command -v debootstrap >/dev/null; then
-      env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        debootstrap >/dev/null
-    fi
+    "$(dirname "$0")/../../scripts/install-missing" deb_install debootstrap
     mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/*.sources \
       2>/dev/null | head -1)
     debootstrap --variant=minbase bookworm "$3" "${mirror:-http://deb.debian.org/debian}" \
