@@ -33,11 +33,14 @@ if [ "${2:-}" = --root ]; then
 elif dpkg-query -W -f='${Status}' lamero 2>/dev/null | grep -q "install ok installed"; then
   fail "lamero is installed on this machine already; remove it first, or use --root"
 fi
+# Everything runs in a fresh login's environment: the suite's own settings (its
+# QT_QPA_PLATFORM=offscreen above all) must not reach the installed programs.
 in_root() {
+  local clean=(env -i LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root)
   if [ -n "$root" ]; then
-    chroot "$root" env LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
+    chroot "$root" "${clean[@]}" "$@"
   else
-    env LANG=C.UTF-8 "$@"
+    "${clean[@]}" "$@"
   fi
 }
 apt_get() { in_root env DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@" >/dev/null; }
