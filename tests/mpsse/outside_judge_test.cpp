@@ -138,27 +138,12 @@ TEST_F(OutsideJudge, LoadsATestBitstreamIntoTheBlankBoard) {
     }
 }
 
-// Through MPSSE openFPGALoader also writes the XCF (over XVC it cannot), and the FPGA
-// then loads the flash's bitstream, which only a flash load finishes (Cclk start-up).
-// openFPGALoader waits for the flash and the reload by sleeping, without clocks: its
-// sleeps pass on the board as they would on a real one.
-//
-// Disabled while the judge and the strict flash model disagree: openFPGALoader loads
-// ISCTESTSTATUS under 1 ms after each ISC_PROGRAM and polls, where the model ends a
-// program cut short by any other instruction and leaves the row unwritten, so the flash
-// holds no design and the FPGA stays blank. Which of the two the XCF's data sheet backs
-// is open; run it with --gtest_also_run_disabled_tests.
-TEST_F(OutsideJudge, DISABLED_WritesTheFlashAndTheFpgaLoadsFromIt) {
-    testbit::BitOptions options;
-    options.startup = testbit::StartupClock::Cclk;
-    const std::string bit = BitFile(options);
-    const int code =
-        Run({"LAMERO_FTDI_BOARD=blank", "LAMERO_FTDI_CLOCK=instant", "LAMERO_FTDI_TIME=wall"},
-            {"-c", "ft2232", "-f", "--index-chain", "0", bit});
-    SCOPED_TRACE(output_);
-    EXPECT_EQ(code, 0);
-    EXPECT_NE(Stats().find("fpga=fft"), std::string::npos) << Stats();
-}
+// openFPGALoader cannot judge the XCF write. The flash erases and programs only while
+// TCK stays in Run-Test/Idle under its instruction, and leaving Run-Test/Idle ends the
+// operation (Xilinx's programming notes for the XCF00S). openFPGALoader 0.10 keeps its
+// MPSSE commands in its buffer while it sleeps for the program time, so the flash
+// leaves Run-Test/Idle one TCK after ISC_PROGRAM, on a real board as on this one. The
+// flash write is checked through lamero's own flow instead (config tests).
 
 // Without a device openFPGALoader fails as it does with no cable plugged in.
 TEST_F(OutsideJudge, NoDeviceIsNoCable) {
