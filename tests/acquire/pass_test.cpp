@@ -26,6 +26,7 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "sim/transform.h"
+#include "tests/board/board_reset.h"
 #include "tests/board/reporter.h"
 #include "tests/board/sim_tee.h"
 #include "tests/jtag/recording_port.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-using simtee::Stepped;
-using simtee::SteppedNow;
+using simclock::Stepped;
+using simclock::SteppedNow;
 using simtee::TeeRead;
 using simtee::TeeWrite;
 
@@ -96,9 +97,7 @@ inline void Write(std::uint16_t port, std::uint8_t value) {
 class PassTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         recording::Log.clear();
         Stepped = &clock_;
         SetBoardClock(SteppedNow);
@@ -108,8 +107,7 @@ class PassTest : public ::testing::Test {
     void TearDown() override {
         UseCable(nullptr);
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         Stepped = nullptr;
     }
 
