@@ -10,14 +10,8 @@
 // The counters are per pass; Polls counts the round trips of the wait, and Tck leaves
 // their clocks out (they depend on time); TckUser1 is the same pass without the register.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
