@@ -4,28 +4,36 @@
 #include "board/board.h"
 #include "board/bulk_path.h"
 #include "dsp/testframe.h"
-#include "jtag/jtag.h"
 
 namespace {
 
 // A block from address 0, in one scan through the bulk register where the detection found
-// it, else word by word through USER1 (which has no answer of its own to give).
+// it, else word by word through USER1 (which has no answer of its own to give beyond the
+// cable's delivery).
 BulkAnswer WriteBlock(int mem, int count, const std::int16_t* words) {
     if (BulkPathInUse()) return BulkWriteBlock(mem, 0, count, words);
-    BoardWriteBlock(mem, 0, count, words);
-    return BulkAnswer::Moved;
+    return BoardWriteBlock(mem, 0, count, words) ? BulkAnswer::Moved : BulkAnswer::CableFailed;
 }
 
 BulkAnswer ReadBlock(int mem, int count, std::int16_t* words) {
     if (BulkPathInUse()) return BulkReadBlock(mem, 0, count, words);
-    BoardReadBlock(mem, 0, count, words);
-    return BulkAnswer::Moved;
+    return BoardReadBlock(mem, 0, count, words) ? BulkAnswer::Moved : BulkAnswer::CableFailed;
 }
 
 // A block the design refused while busy is a transform that has not finished (one that
-// never did, in the pass before); any other block that did not move is a board that is gone.
+// never did, in the pass before); a failed cable says nothing of the board; any other
+// block that did not move is a board that is gone.
 PassOutcome NotMoved(BulkAnswer answer) {
-    return answer == BulkAnswer::Busy ? PassOutcome::NotDone : PassOutcome::NoAnswer;
+    switch (answer) {
+        case BulkAnswer::Busy:
+            return PassOutcome::NotDone;
+        case BulkAnswer::CableFailed:
+            return PassOutcome::CableFailed;
+        case BulkAnswer::Moved:
+        case BulkAnswer::Lost:
+            break;
+    }
+    return PassOutcome::NoAnswer;
 }
 
 }  // namespace
@@ -34,40 +42,41 @@ bool PassUsesBulkPath() {
     return BulkPathInUse();
 }
 
-bool WriteStartCoefficients(const CoefficientImage& image) {
-    BoardWriteBlock(MEM_COEF, 0, 1024, image.Words());
-    return DeliverCaptures();
+PassOutcome WriteStartCoefficients(const CoefficientImage& image) {
+    const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
+    return taken == BulkAnswer::Moved ? PassOutcome::Done : NotMoved(taken);
 }
 
 PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
                          const std::int32_t (&bitReverse)[512], const PassSettings& settings,
                          PassFrames& frames) {
-    // A network cable that failed on the way delivered zeros, not the board's words: it
-    // has nothing to say about the board, so it is asked before the block's own answer.
     if (windowDirty) {
-        const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
         // Only a write that the cable delivered is in the board: one that failed half-way
         // stays due for the next pass that reaches it.
-        if (!DeliverCaptures()) return PassOutcome::CableFailed;
+        const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
         if (taken != BulkAnswer::Moved) return NotMoved(taken);
         windowDirty = false;
     }
+    bool started = false;
     if (settings.inputSource != AdConverter) {
         MakeTestFrame(settings.inputSource, bitReverse, frames.testFrame, settings.frame);
         const BulkAnswer taken = WriteBlock(MEM_INPUT, 1024, frames.testFrame);
-        if (taken != BulkAnswer::Moved) {
-            return DeliverCaptures() ? NotMoved(taken) : PassOutcome::CableFailed;
-        }
-        BoardStart(START_ON_INPUT);
+        if (taken != BulkAnswer::Moved) return NotMoved(taken);
+        started = BoardStart(START_ON_INPUT);
     } else {
-        BoardStart(RateCodeTable[settings.rateItem]);
+        started = BoardStart(RateCodeTable[settings.rateItem]);
     }
-    const WaitResult wait = BoardWaitDone();
-    if (!DeliverCaptures()) return PassOutcome::CableFailed;
-    if (wait == WaitResult::StillBusy) return PassOutcome::NotDone;
-    if (wait == WaitResult::NoAnswer) return PassOutcome::NoAnswer;
+    if (!started) return PassOutcome::CableFailed;
+    switch (BoardWaitDone()) {
+        case WaitResult::Done:
+            break;
+        case WaitResult::StillBusy:
+            return PassOutcome::NotDone;
+        case WaitResult::NoAnswer:
+            return PassOutcome::NoAnswer;
+        case WaitResult::CableFailed:
+            return PassOutcome::CableFailed;
+    }
     const BulkAnswer read = ReadBlock(MEM_OUTPUT, 512, frames.resultFrame);
-    if (!DeliverCaptures()) return PassOutcome::CableFailed;
-    if (read != BulkAnswer::Moved) return NotMoved(read);
-    return PassOutcome::Done;
+    return read == BulkAnswer::Moved ? PassOutcome::Done : NotMoved(read);
 }

@@ -38,9 +38,10 @@ struct PassFrames {
 // move their blocks through it, one scan a block, instead of one USER1 scan a word.
 bool PassUsesBulkPath();
 
-// The coefficient image written at the start of a run, word by word through USER1 on
-// either path; true once the cable has delivered it.
-bool WriteStartCoefficients(const CoefficientImage& image);
+// The coefficient image written at the start of a run, the way the passes write it (in
+// one scan through the bulk register where the detection found it): Done once the board
+// has it, else what a pass would end with (NotDone for a design still busy).
+PassOutcome WriteStartCoefficients(const CoefficientImage& image);
 
 // The coefficient image when windowDirty (cleared once the cable has delivered it, so a
 // write that failed stays due); for a test waveform the frame

@@ -66,7 +66,7 @@ void SetChainConfig(bool withXcf) {
     chain::DrLength = withXcf ? 25 : 24;
 }
 
-void BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
+bool BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
     Vectors v;
     SelectUser1(v);
     SendWord(v, SetAddressWord(mem, addr));
@@ -74,10 +74,10 @@ void BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
         // The 16-bit pattern, never sign-extended into the command bits.
         SendWord(v, CMD_WRITE + static_cast<std::uint16_t>(words[i]));
     }
-    DeliverCaptures();
+    return DeliverCaptures();
 }
 
-void BoardReadBlock(int mem, int addr, int count, std::int16_t* words) {
+bool BoardReadBlock(int mem, int addr, int count, std::int16_t* words) {
     Vectors v;
     SelectUser1(v);
     SendWord(v, SetAddressWord(mem, addr));
@@ -88,23 +88,24 @@ void BoardReadBlock(int mem, int addr, int count, std::int16_t* words) {
     // decoded once they are delivered.
     static_assert(ReadBatch * VectorBits <= 32 * 1024, "the capture batch lives on the stack");
     std::uint8_t captures[ReadBatch][VectorBits];
+    bool delivered = true;
     for (int first = 0; first < count; first += ReadBatch) {
         const int batch = count - first < ReadBatch ? count - first : ReadBatch;
         for (int i = 0; i < batch; ++i) ShiftDr(v.out, captures[i], chain::DrLength);
-        DeliverCaptures();
+        delivered = DeliverCaptures() && delivered;
         for (int i = 0; i < batch; ++i) {
             words[first + i] = static_cast<std::int16_t>(BitsToInt(captures[i], 16));
         }
     }
-    DeliverCaptures();
+    return DeliverCaptures() && delivered;
 }
 
-void BoardStart(int code) {
+bool BoardStart(int code) {
     Vectors v;
     SelectUser1(v);
     SendWord(v, code == START_ON_INPUT ? CMD_START + START_ON_INPUT_BITS
                                        : CMD_START + CMD_FROM_ADC + (code & RATE_CODE_MASK));
-    DeliverCaptures();
+    return DeliverCaptures();
 }
 
 WaitResult BoardWaitDone() {
@@ -114,10 +115,10 @@ WaitResult BoardWaitDone() {
     const std::int64_t since = Clock();
     std::int64_t pollBegan = since;
     for (;;) {
-        // One poll, one round trip on a network cable. A cable that failed captures
-        // zeros, which read as no answer: the caller asks the cable first.
+        // One poll, one round trip on a network cable. A cable that failed captured
+        // zeros, which would read as no answer.
         ShiftDr(v.out, v.cap, chain::DrLength);
-        DeliverCaptures();
+        if (!DeliverCaptures()) return WaitResult::CableFailed;
         const std::int32_t status = BitsToInt(v.cap, chain::DrLength);
         // The design drives its signature in every status word, busy or not; a stuck TDO
         // line reads signature 0 (all zeros) or 7 (all ones).

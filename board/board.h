@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The FFT design's USER1 register protocol: every exchange is one data-register scan
 // of one 24-bit command word, after an instruction scan that loads USER1. Every
-// operation ends with its scans delivered, so it runs the same on any cable.
+// operation ends with its scans delivered, so it runs the same on any cable, and says
+// whether the cable delivered them: a network cable that failed on the way delivered
+// zeros, which say nothing of the board.
 #pragma once
 
 #include <cstdint>
@@ -41,19 +43,21 @@ int DrLength();
 // Sets IrLength and DrLength for the chain with or without the XCF; makes no scan.
 void SetChainConfig(bool withXcf);
 // Writes words[0..count-1] to memory mem from address addr; they are in the board when it
-// returns.
-void BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words);
-// Fills words[0..count-1] with memory mem from address addr.
-void BoardReadBlock(int mem, int addr, int count, std::int16_t* words);
+// returns true (USER1 has no answer of its own: true is the cable's delivery).
+bool BoardWriteBlock(int mem, int addr, int count, const std::int16_t* words);
+// Fills words[0..count-1] with memory mem from address addr; false when the cable failed,
+// and the words are not the board's.
+bool BoardReadBlock(int mem, int addr, int count, std::int16_t* words);
 // Starts one transform: of MEM_INPUT for START_ON_INPUT, else of an A/D frame at the rate
-// code.
-void BoardStart(int code);
+// code; false when the cable failed.
+bool BoardStart(int code);
 // How a wait for the transform ended.
 enum class WaitResult {
-    Done,       // a status word with the signature and busy clear
-    NoAnswer,   // a status word without the signature: nothing drives TDO any more (a stuck
-                // line reads all zeros or all ones), so the board has gone
-    StillBusy,  // busy with the signature for the whole bound: a design that never finishes
+    Done,         // a status word with the signature and busy clear
+    NoAnswer,     // a status word without the signature: nothing drives TDO any more (a stuck
+                  // line reads all zeros or all ones), so the board has gone
+    StillBusy,    // busy with the signature for the whole bound: a design that never finishes
+    CableFailed,  // the cable failed on a poll: nothing known of the board
 };
 // Polls until the design no longer reports busy, or answers without its signature, or
 // the bound has passed (with a busy poll begun near its end). Anything but Done ends the

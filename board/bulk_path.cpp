@@ -113,7 +113,7 @@ BulkAnswer BulkWriteBlock(int mem, int addr, int count, const std::int16_t* word
     // The next capture value says whether the write ended before its last word; on a
     // network cable it goes in the same batch as the block.
     QueueCaptureValue();
-    if (!DeliverCaptures()) return BulkAnswer::Lost;
+    if (!DeliverCaptures()) return BulkAnswer::CableFailed;
     const std::uint32_t value = CaptureValue();
     if (!Accepted(header)) return Refusal(header, value);
     return BulkCaptureIsOurs(value) && (value & (BULK_FLAG_REFUSED | BULK_FLAG_CUT)) == 0
@@ -131,11 +131,11 @@ BulkAnswer BulkReadBlock(int mem, int addr, int count, std::int16_t* words) {
     // TDO from the acknowledge word on; the capture value and the header's echo before it
     // are not needed.
     ShiftDrFast(Out, Captured, length, BulkAckPosition(lead), length);
-    if (!DeliverCaptures()) return BulkAnswer::Lost;
+    if (!DeliverCaptures()) return BulkAnswer::CableFailed;
     if (!Accepted(header)) {
         // Only a refusal asks for the capture value, to tell a busy design from a lost one.
         QueueCaptureValue();
-        return DeliverCaptures() ? Refusal(header, CaptureValue()) : BulkAnswer::Lost;
+        return DeliverCaptures() ? Refusal(header, CaptureValue()) : BulkAnswer::CableFailed;
     }
     for (int i = 0; i < count; ++i) {
         words[i] = static_cast<std::int16_t>(

@@ -17,12 +17,13 @@ void ForgetBulkPath();
 
 // What became of a block.
 enum class BulkAnswer {
-    Moved,  // the design took the whole block
-    Busy,   // the design echoed the header's check value but refused it, with its busy flag
-            // up: a transform still runs (or a write is still being committed). Nothing
-            // moved; the design is there
-    Lost,   // anything else: no answer, a header that arrived spoilt, a write cut short.
-            // Nothing moved, and the board is taken for lost
+    Moved,        // the design took the whole block
+    Busy,         // the design echoed the header's check value but refused it, with its busy flag
+                  // up: a transform still runs (or a write is still being committed). Nothing
+                  // moved; the design is there
+    Lost,         // anything else: no answer, a header that arrived spoilt, a write cut short.
+                  // Nothing moved, and the board is taken for lost
+    CableFailed,  // the cable failed on the way: nothing known of the board or the block
 };
 
 // Writes words[0..count-1] (1 to 1024 words) to memory mem from address addr in one scan,

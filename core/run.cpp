@@ -173,11 +173,7 @@ void WindowCore::RunOnCable() {
 
     if (!CoefficientsLoaded) {
         MakeWindowTable(WindowInUse(), CoefficientImage.Window, WindowDirty);
-        const auto writeImage = [this] { return WriteStartCoefficients(CoefficientImage); };
-        if (!writeImage() && !(ReconnectedAfterIdle() && writeImage())) {
-            CableFailed();
-            return;
-        }
+        if (!BoardStepWent([this] { return WriteStartCoefficients(CoefficientImage); })) return;
         CoefficientsLoaded = true;
     }
     SetPanel(2, Say(Text::Ready));
@@ -195,21 +191,12 @@ void WindowCore::RunOnCable() {
     }
 }
 
-bool WindowCore::RunPass(PassFrames& frames, std::int32_t& frameCounter,
-                         std::int64_t counterFrequency) {
-    std::int64_t t0 = -1;
-    std::int64_t t1 = -1;
-    window_.QueryPerformanceCounter(t0);
-
-    const PassSettings settings{ItemIndex(Group::Source), ItemIndex(Group::SampleRate),
-                                frameCounter};
-    PassOutcome outcome = RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames);
-    if (outcome == PassOutcome::CableFailed && ReconnectedAfterIdle()) {
-        outcome = RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames);
-    }
+bool WindowCore::BoardStepWent(const std::function<PassOutcome()>& step) {
+    PassOutcome outcome = step();
+    if (outcome == PassOutcome::CableFailed && ReconnectedAfterIdle()) outcome = step();
     switch (outcome) {
         case PassOutcome::Done:
-            break;
+            return true;
         case PassOutcome::NotDone: {
             // A design that never reports the transform done would otherwise hold the
             // window for good; the run ends here instead. It is likely re-powered or
@@ -229,10 +216,25 @@ bool WindowCore::RunPass(PassFrames& frames, std::int32_t& frameCounter,
             ReportDetection({Outcome::NothingAnswering}, *this);
             return false;
         case PassOutcome::CableFailed:
-            // A frame that did not come back whole is neither plotted nor counted.
+            // A frame (or image) the cable did not deliver whole is neither plotted nor
+            // counted.
             CableFailed();
             return false;
     }
+    return true;
+}
+
+bool WindowCore::RunPass(PassFrames& frames, std::int32_t& frameCounter,
+                         std::int64_t counterFrequency) {
+    std::int64_t t0 = -1;
+    std::int64_t t1 = -1;
+    window_.QueryPerformanceCounter(t0);
+
+    const PassSettings settings{ItemIndex(Group::Source), ItemIndex(Group::SampleRate),
+                                frameCounter};
+    const bool went = BoardStepWent(
+        [&] { return RunBoardPass(CoefficientImage, WindowDirty, BitReverse, settings, frames); });
+    if (!went) return false;
     Features.Plot(frames.resultFrame, frameCounter, t0, counterFrequency);
     ++frameCounter;
     SetPanel(1, std::to_string(frameCounter));

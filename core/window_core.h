@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -133,6 +134,9 @@ class WindowCore : private DetectionReporter {
     // The printer port cannot see another tool reload the FPGA between two runs.
     void BoardMayHaveLostItsImage();
     bool RunPass(PassFrames& frames, std::int32_t& frameCounter, std::int64_t counterFrequency);
+    // A step of the board run again once after a connection dropped for idleness; unless
+    // Done, the run ends with what the outcome says. True when the run goes on.
+    bool BoardStepWent(const std::function<PassOutcome()>& step);
     void EndRun();
 
     // Configuring the board (configure_board.cpp).

@@ -26,6 +26,7 @@
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ struct Counted {
 class Bench {
   public:
     explicit Bench(const char* model) : board_(sim::MakeBoard(model, clock_)) {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         if (board_ == nullptr) return;
         sim::SetAttachedBoard(board_.get());
         InstallPortPairForTest(CountingRead, CountingWrite);
@@ -83,8 +82,7 @@ class Bench {
     }
     ~Bench() {
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
     }
     bool Ready() const { return ready_; }
 

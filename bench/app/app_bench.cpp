@@ -25,6 +25,7 @@
 #include "port/port.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 #include "view/canvas.h"
 #include "view/plot.h"
 
@@ -134,9 +135,7 @@ class BenchToolkit : public Toolkit {
 
 struct Bench {
     Bench() {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         board = sim::MakeBoard(sim::DefaultModel, clock, 0x378);
         sim::SetAttachedBoard(board.get());
         AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);

@@ -19,6 +19,7 @@
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ void BM_Transfer(benchmark::State& state, Op op, Path path, const char* model) {
     for (int i = 0; i < 1024; ++i) Buffer[i] = static_cast<std::int16_t>(i * 77);
     sim::InstantClock clock;
     std::unique_ptr<sim::Board> board = sim::MakeBoard(model, clock);
-    ResetPortForTest();
-    ResetJtagForTest();
-    ResetBoardForTest();
+    ResetBoardStackForTest();
     sim::SetAttachedBoard(board.get());
     InstallPortPairForTest(sim::AttachedRead, sim::AttachedWrite);
     SelectParallelPort(0x378);
@@ -109,8 +108,7 @@ void BM_Transfer(benchmark::State& state, Op op, Path path, const char* model) {
     state.counters["s/access"] =
         Counter(accesses, Counter::kIsIterationInvariantRate | Counter::kInvert);
     sim::SetAttachedBoard(nullptr);
-    ResetPortForTest();
-    ResetBoardForTest();
+    ResetBoardStackForTest();
 }
 
 BENCHMARK_CAPTURE(BM_Transfer, WriteCoef_Sim_xcf, Op::WriteCoef, Path::Sim, "xcf");

@@ -31,45 +31,16 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "testbit/bit_file.h"
+#include "tests/board/stepped_now.h"
+#include "tests/simboard/running_server.h"
 
 namespace {
 
-// lamero-simboard --xvc --model blank as a child for the whole run; its address from its
-// first line.
-struct Server {
-    pid_t pid = -1;
-    std::uint16_t port = 0;
-    Server() {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            close(out[0]);
-            execl(CONFIG_BENCH_SERVER, CONFIG_BENCH_SERVER, "--xvc", "--model", "blank", "--port",
-                  "0", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* in = fdopen(out[0], "r");
-        char line[256] = {};
-        if (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
-            const char* at = std::strstr(line, "127.0.0.1:");
-            if (at != nullptr) port = static_cast<std::uint16_t>(std::atoi(at + 10));
-        }
-        if (in != nullptr) std::fclose(in);
-    }
-    ~Server() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
-Server& TheServer() {
-    static Server server;
+// lamero-simboard --xvc --model blank as a child for the whole run, its log silenced.
+const simboard_test::RunningServer& TheServer() {
+    static const simboard_test::RunningServer server =
+        simboard_test::StartServer({"--xvc", "--model", "blank", "--port", "0"}, {},
+                                   simboard_test::ChildProcess::ErrorOutput::Discard);
     return server;
 }
 
@@ -182,10 +153,8 @@ BENCHMARK(BM_Configure_PrinterPort)->Unit(benchmark::kMillisecond);
 // The flash written through the printer port: erase, program, verify and the load from
 // the flash, with the waits the data sheet asks for made as TCK clocks at 1 us per port
 // access (the board's stepped clock is the configuration clock).
-sim::SteppedClock* Stepped = nullptr;
-std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
+using simclock::Stepped;
+using simclock::SteppedNow;
 
 void BM_WriteFlash_PrinterPort(benchmark::State& state) {
     ResetPortForTest();

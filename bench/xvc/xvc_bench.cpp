@@ -10,14 +10,8 @@
 // The counters are per pass; Polls counts the round trips of the wait, and Tck leaves
 // their clocks out (they depend on time); TckUser1 is the same pass without the register.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -31,45 +25,18 @@
 #include "jtag/jtag_testing.h"
 #include "jtag/tap_walk.h"
 #include "jtag/xvc_cable.h"
+#include "tests/simboard/running_server.h"
 
 namespace {
 
-// lamero-simboard --xvc of a model as a child for the whole run, its log silenced; its
-// address from its first line. It is ended when the program ends.
-struct Server {
-    pid_t pid = -1;
-    std::uint16_t port = 0;
-    explicit Server(const char* model) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            close(out[0]);
-            execl(XVC_BENCH_SERVER, XVC_BENCH_SERVER, "--xvc", "--model", model, "--port", "0",
-                  nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* in = fdopen(out[0], "r");
-        char line[256] = {};
-        if (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
-            const char* at = std::strstr(line, "127.0.0.1:");
-            if (at != nullptr) port = static_cast<std::uint16_t>(std::atoi(at + 10));
-        }
-        if (in != nullptr) std::fclose(in);
-    }
-    ~Server() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-};
-Server& TheServer(bool bulk) {
-    static Server withBulk("xcf");
-    static Server without("nobulk");
+// lamero-simboard --xvc of a model as a child for the whole run, its log silenced.
+const simboard_test::RunningServer& TheServer(bool bulk) {
+    using simboard_test::StartServer;
+    constexpr auto Silenced = simboard_test::ChildProcess::ErrorOutput::Discard;
+    static const simboard_test::RunningServer withBulk =
+        StartServer({"--xvc", "--model", "xcf", "--port", "0"}, {}, Silenced);
+    static const simboard_test::RunningServer without =
+        StartServer({"--xvc", "--model", "nobulk", "--port", "0"}, {}, Silenced);
     return bulk ? withBulk : without;
 }
 

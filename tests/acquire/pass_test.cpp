@@ -26,6 +26,7 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "sim/transform.h"
+#include "tests/board/board_reset.h"
 #include "tests/board/reporter.h"
 #include "tests/board/sim_tee.h"
 #include "tests/jtag/recording_port.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-using simtee::Stepped;
-using simtee::SteppedNow;
+using simclock::Stepped;
+using simclock::SteppedNow;
 using simtee::TeeRead;
 using simtee::TeeWrite;
 
@@ -96,9 +97,7 @@ inline void Write(std::uint16_t port, std::uint8_t value) {
 class PassTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         recording::Log.clear();
         Stepped = &clock_;
         SetBoardClock(SteppedNow);
@@ -108,8 +107,7 @@ class PassTest : public ::testing::Test {
     void TearDown() override {
         UseCable(nullptr);
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         Stepped = nullptr;
     }
 
@@ -231,6 +229,43 @@ TEST_F(PassTest, TheCoefficientImageGoesOnlyWhenTheWindowIsDirty) {
         ASSERT_EQ(Pass(Sine, 5), PassOutcome::Done);
         EXPECT_EQ(Count(PassTraffic().writes, MEM_COEF), 1);
         EXPECT_NE(Result(), hanning);
+    }
+}
+
+// The image a run starts with goes the way the passes' blocks go: in one scan through the
+// bulk register where the board has it, else word by word through USER1 with the
+// accesses of the USER1 write itself. The design holds it afterwards either way, and a
+// failed cable is said as such.
+TEST_F(PassTest, TheStartUpImageTakesThePathOfThePasses) {
+    for (const char* model : BothPaths) {
+        SCOPED_TRACE(model);
+        const bool bulk = std::string(model) == "xcf";
+        UseWindow(Hanning);
+        // The USER1 write alone, on a board just detected.
+        Attach(model);
+        ASSERT_TRUE(BoardWriteBlock(MEM_COEF, 0, 1024, image_.Words()));
+        const std::vector<recording::Access> user1 = recording::Log;
+
+        Attach(model);
+        ASSERT_EQ(WriteStartCoefficients(image_), PassOutcome::Done);
+        const Traffic traffic = PassTraffic();
+        EXPECT_EQ(traffic.writes, std::vector<int>{MEM_COEF});
+        EXPECT_EQ(traffic.user2Blocks, bulk ? 1 : 0);
+        if (bulk) {
+            EXPECT_LT(recording::Log.size(), user1.size() / 2);
+        } else {
+            EXPECT_TRUE(recording::Log == user1)
+                << recording::Log.size() << " accesses against " << user1.size();
+        }
+        dirty_ = false;
+        ASSERT_EQ(Pass(Sine, 3), PassOutcome::Done);
+        EXPECT_EQ(Count(PassTraffic().writes, MEM_COEF), 0);
+        EXPECT_EQ(Result(), Transformed());
+
+        DeadCable dead;
+        UseCable(&dead);
+        EXPECT_EQ(WriteStartCoefficients(image_), PassOutcome::CableFailed);
+        UseCable(nullptr);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "sim/sim.h"
 #include "sim/transform.h"
 #include "tests/app/board_spy.h"
+#include "tests/board/board_reset.h"
 #include "view/canvas.h"
 #include "view/plot.h"
 
@@ -39,9 +40,7 @@ inline std::int64_t ReadBoardClock() {
 class AppTest : public testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         ResetRand15ForTest();
         spy::Reset();
         SetToolkit(&toolkit);

@@ -13,24 +13,20 @@
 #include "jtag/jtag.h"
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
+#include "tests/board/board_reset.h"
 #include "tests/jtag/recording_port.h"
 #include "tests/jtag/tap_decoder.h"
 
 class RecordingBoardTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         recording::Install();
         SelectParallelPort(0x378);
         TapGoIdle();
         recording::Log.clear();
     }
-    void TearDown() override {
-        ResetPortForTest();
-        ResetBoardForTest();
-    }
+    void TearDown() override { ResetBoardStackForTest(); }
 
     // The next n TDO reads give the bits of value, bit 0 first.
     static void ScriptCapture(std::uint64_t value, int n) {

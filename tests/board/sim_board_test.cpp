@@ -14,6 +14,7 @@
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 #include "tests/board/reporter.h"
 #include "tests/board/sim_tee.h"
 #include "tests/jtag/recording_port.h"
@@ -21,23 +22,20 @@
 
 namespace {
 
-using simtee::Stepped;
-using simtee::SteppedNow;
+using simclock::Stepped;
+using simclock::SteppedNow;
 using simtee::TeeRead;
 using simtee::TeeWrite;
 
 class SimBoardTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         recording::Log.clear();
     }
     void TearDown() override {
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         Stepped = nullptr;
     }
 

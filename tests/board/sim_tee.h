@@ -6,16 +6,10 @@
 #include <cstdint>
 
 #include "sim/sim.h"
+#include "tests/board/stepped_now.h"
 #include "tests/jtag/recording_port.h"
 
 namespace simtee {
-
-// One clock for the board and for BoardWaitDone's bound, as a real board and the PC
-// share wall time. Both must be reachable from a plain function pointer.
-inline sim::SteppedClock* Stepped = nullptr;
-inline std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
 
 // Forwards to the attached board and keeps the log of the recording back-end.
 inline std::uint8_t TeeRead(std::uint16_t port) {

@@ -22,13 +22,12 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "testbit/bit_file.h"
+#include "tests/capture/capture_fixture.h"
 
 namespace {
 
-sim::SteppedClock* Stepped = nullptr;
-std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
+using simclock::Stepped;
+using simclock::SteppedNow;
 
 // The configuration's clock, counted: a Ctrl-C comes at the chosen reading.
 int ConfigReadings = 0;
@@ -38,49 +37,16 @@ std::int64_t CountingNow() {
     return Stepped->NowNs();
 }
 
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    return text;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class CaptureConfigureTest : public testing::Test {
+class CaptureConfigureTest : public CaptureTest {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
-        ClearCaptureStop();
-        Stepped = &clock_;
+        CaptureTest::SetUp();
         SetBoardClock(SteppedNow);
         SetConfigClock(SteppedNow);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lamero-configure-test-" +
-                std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        out_ = std::tmpfile();
-        err_ = std::tmpfile();
     }
     void TearDown() override {
-        std::fclose(out_);
-        std::fclose(err_);
-        std::filesystem::remove_all(dir_);
-        ResetPortForTest();
-        ResetBoardForTest();
-        ClearCaptureStop();
+        CaptureTest::TearDown();
         SetConfigClock(nullptr);
-        Stepped = nullptr;
     }
 
     std::string BitFile(const std::string& name, testbit::StartupClock startup,
@@ -93,20 +59,12 @@ class CaptureConfigureTest : public testing::Test {
         return path;
     }
 
+    // Each run's standard error on its own.
     int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "lamero-capture");
-        CaptureOptions options;
-        std::string text;
-        EXPECT_EQ(ParseCaptureOptions(args, options, text), CaptureCommand::Run) << text;
         std::fclose(err_);
         err_ = std::tmpfile();
-        return RunCapture(options, {out_, err_, false}, clock_);
+        return CaptureTest::Run(std::move(args));
     }
-
-    sim::SteppedClock clock_;
-    std::filesystem::path dir_;
-    std::FILE* out_ = nullptr;
-    std::FILE* err_ = nullptr;
 };
 
 TEST_F(CaptureConfigureTest, ABlankBoardConfiguredHereGivesTheFramesOfAConfiguredBoard) {

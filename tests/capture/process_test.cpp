@@ -25,6 +25,7 @@
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
 #include "testbit/bit_file.h"
+#include "tests/capture/capture_fixture.h"
 #include "tests/simboard/child_process.h"
 #include "tests/simboard/running_server.h"
 
@@ -32,13 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using simboard_test::ChildProcess;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The frame count of an npy file of result frames, checked against its size; -1 when the
 // header is missing or says otherwise.
@@ -77,16 +71,8 @@ bool WaitForSize(Where where, std::uintmax_t bytes) {
 
 class CaptureProcessTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               (std::string("lamero-capture-process-") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
+    TempDir folder_;
+    const std::filesystem::path& dir_ = folder_.Path();
 };
 
 TEST_F(CaptureProcessTest, TermAndHangUpEndTheRunAsCtrlCDoesWithACompleteFile) {
@@ -263,9 +249,7 @@ std::int64_t CutAtFirstConfigReading() {
 // A cable that fails while the flash is written names the cable, and says that the flash
 // no longer holds a complete design.
 TEST_F(CaptureProcessTest, ACableFailureWhileWritingTheFlashNamesTheCableAndTheErasedFlash) {
-    ResetPortForTest();
-    ResetJtagForTest();
-    ResetBoardForTest();
+    ResetBoardStackForTest();
     ClearCaptureStop();
     simboard_test::RunningServer server =
         simboard_test::StartServer({"--xvc", "--model", "blank", "--port", "0"});
@@ -325,9 +309,7 @@ TEST(CaptureCableTest, ACableCutMidRunKeepsTheFramesAndAStopDuringItIsAStop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interrupt ? "Ctrl-C as the cable goes" : "the cable goes");
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         ClearCaptureStop();
         simboard_test::RunningServer server = simboard_test::StartServer({"--xvc", "--port", "0"});
         ASSERT_NE(server.port, 0) << server.process->Output();

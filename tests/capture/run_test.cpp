@@ -34,13 +34,14 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "sim/transform.h"
+#include "tests/capture/capture_fixture.h"
 
 namespace {
 
 // The board's time moves 1 us per port access; BoardWaitDone's bound reads the same time.
 // A Ctrl-C arrives at the chosen reading of that bound, inside a pass's wait, and
 // AtReading runs there.
-sim::SteppedClock* Stepped = nullptr;
+using simclock::Stepped;
 int Readings = 0;
 int InterruptAtReading = -1;
 std::function<void(int)> AtReading;
@@ -51,67 +52,18 @@ std::int64_t TestNow() {
     return Stepped->NowNs();
 }
 
-std::string ReadAll(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    return text;
-}
-
-std::vector<std::string> Listing(const std::filesystem::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class CaptureRunTest : public ::testing::Test {
+class CaptureRunTest : public CaptureTest {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
-        Stepped = &clock_;
+        CaptureTest::SetUp();
         Readings = 0;
         InterruptAtReading = -1;
         AtReading = nullptr;
-        ClearCaptureStop();
         SetBoardClock(TestNow);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lamero-capture-test-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        out_ = std::tmpfile();
-        err_ = std::tmpfile();
     }
     void TearDown() override {
-        std::fclose(out_);
-        std::fclose(err_);
-        std::filesystem::remove_all(dir_);
-        ResetPortForTest();
-        ResetBoardForTest();
-        ClearCaptureStop();
+        CaptureTest::TearDown();
         AtReading = nullptr;
-        Stepped = nullptr;
-    }
-
-    int Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "lamero-capture");
-        CaptureOptions options;
-        std::string text;
-        EXPECT_EQ(ParseCaptureOptions(args, options, text), CaptureCommand::Run) << text;
-        return RunCapture(options, {out_, err_, false}, clock_);
     }
 
     // The result frame the board gives for test waveform source, frame n, rectangular
@@ -144,11 +96,6 @@ class CaptureRunTest : public ::testing::Test {
         std::memcpy(words.data(), bytes.data() + 128, words.size() * 2);
         return words;
     }
-
-    sim::SteppedClock clock_;
-    std::filesystem::path dir_;
-    std::FILE* out_ = nullptr;
-    std::FILE* err_ = nullptr;
 };
 
 TEST_F(CaptureRunTest, NpyHoldsTheTransformOfEachTestFrameFromFrameZero) {

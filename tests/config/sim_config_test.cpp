@@ -23,15 +23,15 @@
 #include "sim/sim.h"
 #include "testbit/bit_file.h"
 #if defined(SIMBOARD_SERVER)
+#include "tests/board/board_reset.h"
+#include "tests/board/stepped_now.h"
 #include "tests/simboard/running_server.h"
 #endif
 
 namespace {
 
-sim::SteppedClock* Stepped = nullptr;
-std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
+using simclock::Stepped;
+using simclock::SteppedNow;
 
 BitFile Generated(const std::string& design, testbit::StartupClock startup,
                   testbit::Flaw flaw = testbit::Flaw::None) {
@@ -58,9 +58,7 @@ Detected Detect() {
 class SimConfigTest : public testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         Stepped = &clock_;
         SetConfigClock(SteppedNow);
         SetBoardClock(SteppedNow);
@@ -69,8 +67,7 @@ class SimConfigTest : public testing::Test {
         UseCable(nullptr);
         AttachSimulatedPort(nullptr, nullptr);
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         SetConfigClock(nullptr);
         Stepped = nullptr;
     }

@@ -13,14 +13,13 @@
 #include "board/board.h"
 #include "dsp/testframe.h"
 #include "testbit/bit_file.h"
+#include "tests/board/stepped_now.h"
 #include "tests/core/core_fixture.h"
 
 namespace {
 
-sim::SteppedClock* Stepped = nullptr;
-std::int64_t SteppedNow() {
-    return Stepped->NowNs();
-}
+using simclock::Stepped;
+using simclock::SteppedNow;
 
 std::string S(Text text) {
     return Japanese(text);

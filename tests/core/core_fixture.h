@@ -15,14 +15,13 @@
 #include "port/port.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 #include "tests/core/fake_window.h"
 
 class CoreTest : public testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         core = std::make_unique<WindowCore>(window);
         core->FormCreate();
     }

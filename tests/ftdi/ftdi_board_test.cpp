@@ -30,6 +30,7 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "testbit/bit_file.h"
+#include "tests/board/board_reset.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ constexpr const char* Variables[] = {"LAMERO_FTDI_BOARD", "LAMERO_FTDI_CHIP", "L
 
 class FtdiBoardTest : public testing::Test {
   protected:
-    void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
-    }
+    void SetUp() override { ResetBoardStackForTest(); }
     void TearDown() override {
         UseCable(nullptr);
         cable_.reset();
@@ -60,8 +57,7 @@ class FtdiBoardTest : public testing::Test {
         for (const char* name : Variables) unsetenv(name);
         AttachSimulatedPort(nullptr, nullptr);
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
     }
 
     // The simulated FTDI device as the variables describe it, on the simulated clock.

@@ -16,7 +16,7 @@ class TempDir {
     TempDir() {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         path_ = std::filesystem::temp_directory_path() /
-                (std::string("lamero-record-") + info->test_suite_name() + "-" + info->name());
+                (std::string("lamero-test-") + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

@@ -11,22 +11,18 @@
 #include "port/port_testing.h"
 #include "session/attach.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 #include "tests/session/outcome_table.h"
 
 namespace {
 
 class SessionTest : public testing::Test {
   protected:
-    void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
-    }
+    void SetUp() override { ResetBoardStackForTest(); }
     void TearDown() override {
         UseCable(nullptr);
         ClosePortDriver();
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
     }
     sim::InstantClock clock_;
 };

@@ -7,6 +7,7 @@
 #include "jtag/jtag_testing.h"
 #include "port/port_testing.h"
 #include "session/session.h"
+#include "tests/board/board_reset.h"
 #include "tests/session/outcome_table.h"
 #include "tests/simboard/running_server.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 class XvcSession : public testing::TestWithParam<ModelOutcome> {
   protected:
-    void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
-    }
+    void SetUp() override { ResetBoardStackForTest(); }
     void TearDown() override {
         UseCable(nullptr);
         ResetBoardForTest();

@@ -15,8 +15,12 @@ namespace simboard_test {
 
 class ChildProcess {
   public:
-    // argv[0] is the path of the program; Started() tells whether it could be run.
-    explicit ChildProcess(const std::vector<std::string>& argv);
+    // argv[0] is the path of the program; Started() tells whether it could be run. A
+    // child that runs for long with nobody reading its log gets its standard error sent
+    // to /dev/null instead of a pipe, which would fill and stop it.
+    enum class ErrorOutput { Pipe, Discard };
+    explicit ChildProcess(const std::vector<std::string>& argv,
+                          ErrorOutput stderrTo = ErrorOutput::Pipe);
     // A child still running is terminated and reaped.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -20,12 +20,12 @@ constexpr int DeadlineMs = 10000;
 }  // namespace
 
 RunningServer StartServer(const std::vector<std::string>& options,
-                          const std::vector<std::string>& launcher) {
+                          const std::vector<std::string>& launcher, ChildProcess::ErrorOutput log) {
     std::vector<std::string> argv = launcher;
     argv.push_back(SIMBOARD_SERVER);
     argv.insert(argv.end(), options.begin(), options.end());
     RunningServer server;
-    server.process = std::make_unique<ChildProcess>(argv);
+    server.process = std::make_unique<ChildProcess>(argv, log);
     if (!server.process->Started() ||
         !server.process->WaitForStdout("\n", std::chrono::milliseconds(DeadlineMs))) {
         return server;

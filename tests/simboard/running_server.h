@@ -38,7 +38,8 @@ class Fd {
 // On failure process is still set (to show what the server said) and address is empty.
 // A launcher (setpriv and its arguments, say) runs the server when given.
 RunningServer StartServer(const std::vector<std::string>& options,
-                          const std::vector<std::string>& launcher = {});
+                          const std::vector<std::string>& launcher = {},
+                          ChildProcess::ErrorOutput log = ChildProcess::ErrorOutput::Pipe);
 
 // Connects to 127.0.0.1:port or to a Unix socket path; -1 on failure.
 int ConnectTcp(std::uint16_t port);

@@ -26,6 +26,7 @@
 #include "port/port_testing.h"
 #include "sim/sim.h"
 #include "testbit/bit_file.h"
+#include "tests/board/board_reset.h"
 #include "tests/board/reporter.h"
 #include "tests/simboard/running_server.h"
 
@@ -97,17 +98,14 @@ std::vector<std::int16_t> SineFrame() {
 class OutsideConfigure : public testing::Test {
   protected:
     void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
         ASSERT_FALSE(dir_.Path().empty());
     }
     void TearDown() override {
         UseCable(nullptr);
         AttachSimulatedPort(nullptr, nullptr);
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
     }
 
     void Serve(const std::vector<std::string>& extra) {

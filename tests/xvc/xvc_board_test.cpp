@@ -21,6 +21,7 @@
 #include "port/port.h"
 #include "port/port_testing.h"
 #include "sim/sim.h"
+#include "tests/board/board_reset.h"
 #include "tests/board/reporter.h"
 #include "tests/simboard/running_server.h"
 
@@ -41,17 +42,12 @@ Outcome Detect() {
 
 class XvcBoardTest : public testing::Test {
   protected:
-    void SetUp() override {
-        ResetPortForTest();
-        ResetJtagForTest();
-        ResetBoardForTest();
-    }
+    void SetUp() override { ResetBoardStackForTest(); }
     void TearDown() override {
         UseCable(nullptr);
         AttachSimulatedPort(nullptr, nullptr);
         sim::SetAttachedBoard(nullptr);
-        ResetPortForTest();
-        ResetBoardForTest();
+        ResetBoardStackForTest();
     }
 
     // The board model served over XVC, with the cable open and in use.
