@@ -38,9 +38,14 @@ class WinPortOs {
     virtual PortWriteRoutine DirectWrite() = 0;
 };
 
-// InpOut's library for this build: a process loads only libraries of its own width.
-inline constexpr const char* InpOutLibraryName =
-    sizeof(void*) == 8 ? "inpoutx64.dll" : "inpout32.dll";
+// InpOut's library for this build: a process loads only libraries of its own width, and
+// a 32-bit program reaches the port on 64-bit Windows through inpout32.dll's driver. Only
+// this build's name is in the program.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+inline constexpr const char* InpOutLibraryName = "inpout32.dll";
+#else
+inline constexpr const char* InpOutLibraryName = "inpoutx64.dll";
+#endif
 
 // The first of: 9x direct, giveio, PCIDEBUG.DLL, InpOut; without routines when none is
 // usable, with a line on standard error saying why InpOut was not.
