@@ -45,7 +45,7 @@ void WindowCore::Button1Click() {
 void WindowCore::EndRun() {
     Running = false;
     Features.RunEnded();
-    // With an XVC cable there is no printer port to choose.
+    // With an XVC cable, or a card's base named, the port group has nothing to choose.
     SetGroupEnabled(Group::Port, Board.UsesPortGroup());
     ClosePort();
     if (--RunDepth == 0 && ClosePending) {
