@@ -51,7 +51,7 @@ inline constexpr const char* InpOutLibraryName = "inpoutx64.dll";
 // usable, with a line on standard error saying why InpOut was not.
 // Keeps the device and library handles; the descriptor's release is ReleaseWindowsBackend.
 PortBackend SelectWindowsBackend(WinPortOs& os);
-// Unloads the library and closes the device if held, through the system that opened them.
+// Unloads the libraries and closes the device if held, through the system that opened them.
 void ReleaseWindowsBackend();
 // Drops the handles without calling the system (the scripted one may be gone).
 void ForgetWindowsBackendForTest();
