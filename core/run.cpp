@@ -45,8 +45,8 @@ void WindowCore::Button1Click() {
 void WindowCore::EndRun() {
     Running = false;
     Features.RunEnded();
-    // With an XVC cable there is no printer port to choose.
-    SetGroupEnabled(Group::Port, !Board.UsesXvc());
+    // With an XVC cable, or a card's base named, the port group has nothing to choose.
+    SetGroupEnabled(Group::Port, Board.UsesPortGroup());
     ClosePort();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
@@ -60,7 +60,7 @@ void WindowCore::UseBoard(const BoardDescription& board, bool trace) {
     Board = board;
     Board.base = base;
     XvcTrace = trace;
-    if (Board.UsesXvc()) SetGroupEnabled(Group::Port, false);
+    if (!Board.UsesPortGroup()) SetGroupEnabled(Group::Port, false);
 }
 
 void WindowCore::RunStarted() {
