@@ -107,6 +107,13 @@ void BoardStart(int code) {
     DeliverCaptures();
 }
 
+void BoardCommand(std::int32_t word) {
+    Vectors v;
+    SelectUser1(v);
+    SendWord(v, word);
+    DeliverCaptures();
+}
+
 WaitResult BoardWaitDone() {
     Vectors v;
     SelectUser1(v);

@@ -48,6 +48,8 @@ void BoardReadBlock(int mem, int addr, int count, std::int16_t* words);
 // Starts one transform: of MEM_INPUT for START_ON_INPUT, else of an A/D frame at the rate
 // code.
 void BoardStart(int code);
+// Sends one command word through USER1 (a stream command, say); delivered on return.
+void BoardCommand(std::int32_t word);
 // How a wait for the transform ended.
 enum class WaitResult {
     Done,       // a status word with the signature and busy clear
