@@ -18,6 +18,7 @@ PassOutcome FrameStream::Start(const CoefficientImage& image, bool& windowDirty,
     want_ = 0;
     nextSeq_ = 0;
     missing_ = 0;
+    lastFrameNs_ = BoardNowNs();
     if (windowDirty) {
         const BulkAnswer taken = BulkWriteBlock(MEM_COEF, 0, 1024, image.Words());
         if (!DeliverCaptures()) return PassOutcome::CableFailed;
@@ -35,6 +36,12 @@ PassOutcome FrameStream::Next() {
     if (!DeliverCaptures()) return PassOutcome::CableFailed;
     if (read != BulkAnswer::Moved) return PassOutcome::NoAnswer;
     if (!scan_.streaming && scan_.readable == 0) return PassOutcome::NotDone;
+    const std::int64_t now = BoardNowNs();
+    if (scan_.frames > 0) {
+        lastFrameNs_ = now;
+    } else if (now - lastFrameNs_ >= BoardWaitBoundNs) {
+        return PassOutcome::NotDone;
+    }
     for (int i = 0; i < scan_.frames; ++i) {
         missing_ += scan_.seq[i] - nextSeq_;
         nextSeq_ = std::int64_t{scan_.seq[i]} + 1;

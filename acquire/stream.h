@@ -21,7 +21,8 @@ class FrameStream {
                       int windowTag);
     // One ring scan: the frames it brought (Frames(), oldest first), and the sequence
     // numbers that went missing before them counted. NotDone when the stream has ended
-    // on the board (a reset, a new configuration).
+    // on the board (a reset, a new configuration), or when no frame has come for as long
+    // as a pass waits for its transform (BoardWaitBoundNs).
     PassOutcome Next();
     void Stop();
 
@@ -38,4 +39,5 @@ class FrameStream {
     int want_ = 0;
     std::int64_t nextSeq_ = 0;
     std::int64_t missing_ = 0;
+    std::int64_t lastFrameNs_ = 0;
 };

@@ -152,6 +152,10 @@ bool BoardIsAlive() {
     return (status & STATUS_SIGNATURE_MASK) == STATUS_SIGNATURE;
 }
 
+std::int64_t BoardNowNs() {
+    return Clock();
+}
+
 void SetBoardClock(BoardClock clock) {
     Clock = clock != nullptr ? clock : SteadyNowNs;
 }

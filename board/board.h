@@ -69,6 +69,8 @@ bool BoardIsAlive();
 using BoardClock = std::int64_t (*)();
 // Replaces the clock that bounds BoardWaitDone.
 void SetBoardClock(BoardClock clock);
+// That clock's time now: what bounds other waits for the design (a stream's frames).
+std::int64_t BoardNowNs();
 constexpr std::int64_t BoardWaitBoundNs = 2'000'000'000;
 // The wait gives up on a busy status only from a poll that began at most this long before
 // the bound ran out. A printer-port poll takes well under a millisecond, so there the poll

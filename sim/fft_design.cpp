@@ -94,6 +94,8 @@ void FftDesign::EndStream() {
     if (!stream_.Running()) return;
     stream_.Stop();
     adcFreeAtNs_ = std::max(adcFreeAtNs_, stream_.NextSampleNs());
+    // Each frame of a stream is a transform, for the pulled cable's count.
+    starts_ += stream_.Taken();
 }
 
 // The converter is shared with the passes: a stream's first sample comes once the last
@@ -103,11 +105,14 @@ void FftDesign::StreamCommand(std::uint32_t word) {
     EndStream();
     if (!(word & CMD_FROM_ADC)) return;
     const std::int64_t startNs = std::max(clock_.NowNs(), adcFreeAtNs_);
+    stream_.SetNeverFinishes(neverFinishes_);
+    stream_.SetLimit(unplugAfter_ >= 0 ? std::max<std::int64_t>(0, unplugAfter_ - starts_) : -1);
     stream_.Start(startNs, static_cast<int>(word & 0x7F), static_cast<int>((word >> 8) & 0xFF));
 }
 
 void FftDesign::Poll() {
     stream_.Poll();
+    if (stream_.Exhausted()) unplugged_ = true;
     if (!busy_ || neverFinishes_) return;
     if (instant_ || clock_.NowNs() >= busyUntilNs_) Complete();
 }

@@ -18,6 +18,7 @@ void Stream::Start(std::int64_t startNs, int rateCode, int windowTag) {
     count_ = 0;
     next_ = 0;
     dropped_ = 0;
+    exhausted_ = false;
 }
 
 void Stream::Stop() {
@@ -27,7 +28,7 @@ void Stream::Stop() {
 }
 
 void Stream::Poll() {
-    if (!running_) return;
+    if (!running_ || neverFinishes_ || exhausted_) return;
     if (instant_) {
         // Time stands still: a frame is ready whenever the ring has none.
         if (count_ == 0) Take(startNs_ + (next_ + 1) * FrameNs());
@@ -40,17 +41,26 @@ void Stream::Poll() {
         if (count_ == kRingFrames) {
             // No slot frees before the host's next ring scan: every frame completed up to
             // now is dropped.
-            const std::int64_t completed = (now - startNs_) / FrameNs();
+            std::int64_t completed = (now - startNs_) / FrameNs();
+            if (limit_ >= 0 && completed > limit_) {
+                completed = limit_;
+                exhausted_ = true;
+            }
             dropped_ += completed - next_;
             next_ = completed;
             return;
         }
         Take(done);
+        if (exhausted_) return;
     }
 }
 
 // Frame next_ is complete at doneNs: its samples, windowed and transformed, in a new slot.
 void Stream::Take(std::int64_t doneNs) {
+    if (limit_ >= 0 && next_ >= limit_) {
+        exhausted_ = true;
+        return;
+    }
     std::int16_t samples[kFrameSamples];
     ConvertFrame(startNs_ + next_ * FrameNs(), periodNs_, samples);
     std::array<std::uint16_t, kInputWords> input{};

@@ -43,6 +43,13 @@ class Stream {
     // Frames not yet readable are abandoned; the readable ones stay in the ring.
     void Stop();
     bool Running() const { return running_; }
+    // Faults: the engine never finishes a frame; the board is pulled out as the stream
+    // would take frame `limit` (-1: never). Exhausted once that frame was due.
+    void SetNeverFinishes(bool on) { neverFinishes_ = on; }
+    void SetLimit(std::int64_t limit) { limit_ = limit; }
+    bool Exhausted() const { return exhausted_; }
+    // Frames this stream has taken into the ring or dropped.
+    std::int64_t Taken() const { return next_; }
     // Brings the ring up to the board's time.
     void Poll();
 
@@ -87,6 +94,9 @@ class Stream {
     std::uint16_t tag_ = 0;
     std::int64_t next_ = 0;  // the frame now filling
     std::int64_t dropped_ = 0;
+    bool neverFinishes_ = false;
+    std::int64_t limit_ = -1;
+    bool exhausted_ = false;
 };
 
 }  // namespace sim
