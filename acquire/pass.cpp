@@ -39,18 +39,25 @@ bool WriteStartCoefficients(const CoefficientImage& image) {
     return DeliverCaptures();
 }
 
+PassOutcome WriteWindowWhenDirty(const CoefficientImage& image, bool& windowDirty) {
+    if (!windowDirty) return PassOutcome::Done;
+    const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
+    // A network cable that failed on the way delivered zeros, not the board's words: it
+    // has nothing to say about the board, so it is asked before the block's own answer.
+    // Only a write that the cable delivered is in the board: one that failed half-way
+    // stays due for the next pass that reaches it.
+    if (!DeliverCaptures()) return PassOutcome::CableFailed;
+    if (taken != BulkAnswer::Moved) return NotMoved(taken);
+    windowDirty = false;
+    return PassOutcome::Done;
+}
+
 PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
                          const std::int32_t (&bitReverse)[512], const PassSettings& settings,
                          PassFrames& frames) {
-    // A network cable that failed on the way delivered zeros, not the board's words: it
-    // has nothing to say about the board, so it is asked before the block's own answer.
-    if (windowDirty) {
-        const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
-        // Only a write that the cable delivered is in the board: one that failed half-way
-        // stays due for the next pass that reaches it.
-        if (!DeliverCaptures()) return PassOutcome::CableFailed;
-        if (taken != BulkAnswer::Moved) return NotMoved(taken);
-        windowDirty = false;
+    if (const PassOutcome window = WriteWindowWhenDirty(image, windowDirty);
+        window != PassOutcome::Done) {
+        return window;
     }
     if (settings.inputSource != AdConverter) {
         MakeTestFrame(settings.inputSource, bitReverse, frames.testFrame, settings.frame);

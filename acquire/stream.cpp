@@ -19,13 +19,9 @@ PassOutcome FrameStream::Start(const CoefficientImage& image, bool& windowDirty,
     nextSeq_ = 0;
     missing_ = 0;
     lastFrameNs_ = BoardNowNs();
-    if (windowDirty) {
-        const BulkAnswer taken = BulkWriteBlock(MEM_COEF, 0, 1024, image.Words());
-        if (!DeliverCaptures()) return PassOutcome::CableFailed;
-        if (taken != BulkAnswer::Moved) {
-            return taken == BulkAnswer::Busy ? PassOutcome::NotDone : PassOutcome::NoAnswer;
-        }
-        windowDirty = false;
+    if (const PassOutcome window = WriteWindowWhenDirty(image, windowDirty);
+        window != PassOutcome::Done) {
+        return window;
     }
     BoardCommand(static_cast<std::int32_t>(StreamStartWord(RateCodeTable[rateItem], windowTag)));
     return DeliverCaptures() ? PassOutcome::Done : PassOutcome::CableFailed;
