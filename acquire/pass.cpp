@@ -47,15 +47,22 @@ PassOutcome WriteStartCoefficients(const CoefficientImage& image) {
     return taken == BulkAnswer::Moved ? PassOutcome::Done : NotMoved(taken);
 }
 
+PassOutcome WriteWindowWhenDirty(const CoefficientImage& image, bool& windowDirty) {
+    if (!windowDirty) return PassOutcome::Done;
+    // Only a write that the cable delivered is in the board: one that failed half-way
+    // stays due for the next pass that reaches it.
+    const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
+    if (taken != BulkAnswer::Moved) return NotMoved(taken);
+    windowDirty = false;
+    return PassOutcome::Done;
+}
+
 PassOutcome RunBoardPass(const CoefficientImage& image, bool& windowDirty,
                          const std::int32_t (&bitReverse)[512], const PassSettings& settings,
                          PassFrames& frames) {
-    if (windowDirty) {
-        // Only a write that the cable delivered is in the board: one that failed half-way
-        // stays due for the next pass that reaches it.
-        const BulkAnswer taken = WriteBlock(MEM_COEF, 1024, image.Words());
-        if (taken != BulkAnswer::Moved) return NotMoved(taken);
-        windowDirty = false;
+    if (const PassOutcome window = WriteWindowWhenDirty(image, windowDirty);
+        window != PassOutcome::Done) {
+        return window;
     }
     bool started = false;
     if (settings.inputSource != AdConverter) {

@@ -43,6 +43,10 @@ bool PassUsesBulkPath();
 // has it, else what a pass would end with (NotDone for a design still busy).
 PassOutcome WriteStartCoefficients(const CoefficientImage& image);
 
+// The coefficient image when windowDirty, as a pass writes it (cleared once the cable has
+// delivered it); Done when nothing failed.
+PassOutcome WriteWindowWhenDirty(const CoefficientImage& image, bool& windowDirty);
+
 // The coefficient image when windowDirty (cleared once the cable has delivered it, so a
 // write that failed stays due); for a test waveform the frame
 // built, written to MEM_INPUT and transformed, for the A/D converter a transform at the

@@ -108,6 +108,13 @@ bool BoardStart(int code) {
     return DeliverCaptures();
 }
 
+bool BoardCommand(std::int32_t word) {
+    Vectors v;
+    SelectUser1(v);
+    SendWord(v, word);
+    return DeliverCaptures();
+}
+
 WaitResult BoardWaitDone() {
     Vectors v;
     SelectUser1(v);
@@ -144,6 +151,10 @@ bool BoardIsAlive() {
     DeliverCaptures();
     const std::int32_t status = BitsToInt(v.cap, USER1_WIDTH);
     return (status & STATUS_SIGNATURE_MASK) == STATUS_SIGNATURE;
+}
+
+std::int64_t BoardNowNs() {
+    return Clock();
 }
 
 void SetBoardClock(BoardClock clock) {

@@ -51,6 +51,9 @@ bool BoardReadBlock(int mem, int addr, int count, std::int16_t* words);
 // Starts one transform: of MEM_INPUT for START_ON_INPUT, else of an A/D frame at the rate
 // code; false when the cable failed.
 bool BoardStart(int code);
+// Sends one command word through USER1 (a stream command, say); false when the cable
+// failed.
+bool BoardCommand(std::int32_t word);
 // How a wait for the transform ended.
 enum class WaitResult {
     Done,         // a status word with the signature and busy clear
@@ -71,6 +74,8 @@ bool BoardIsAlive();
 using BoardClock = std::int64_t (*)();
 // Replaces the clock that bounds BoardWaitDone.
 void SetBoardClock(BoardClock clock);
+// That clock's time now: what bounds other waits for the design (a stream's frames).
+std::int64_t BoardNowNs();
 constexpr std::int64_t BoardWaitBoundNs = 2'000'000'000;
 // The wait gives up on a busy status only from a poll that began at most this long before
 // the bound ran out. A printer-port poll takes well under a millisecond, so there the poll

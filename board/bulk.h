@@ -41,6 +41,8 @@ constexpr std::uint32_t BULK_SIGNATURE_MASK = 0xFFFFFF00;
 constexpr int BULK_VERSION_SHIFT = 4;  // bits 4-7
 constexpr std::uint32_t BULK_VERSION_MASK = 0xF0;
 constexpr std::uint32_t BULK_VERSION = 1;
+// Version 2 is version 1 and the ring scan of the streaming mode (below).
+constexpr std::uint32_t BULK_RING_VERSION = 2;
 // Flags, bits 0-2.
 constexpr std::uint32_t BULK_FLAG_BUSY = 1;  // a transform runs, or a write is being committed
 // Of the last USER2 scan that went through Update-DR (a scan without a header clears both):
@@ -48,11 +50,20 @@ constexpr std::uint32_t BULK_FLAG_REFUSED = 2;  // its header was refused
 constexpr std::uint32_t BULK_FLAG_CUT = 4;      // a write that ended before its last word
 constexpr std::uint32_t BULK_FLAGS_MASK = 7;
 
-// True when a capture value comes from a design with this register, of this version.
+constexpr std::uint32_t BulkCaptureVersion(std::uint32_t capture) {
+    return (capture & BULK_VERSION_MASK) >> BULK_VERSION_SHIFT;
+}
+// True when a capture value comes from a design with this register, of a version this
+// program knows.
 constexpr bool BulkCaptureIsOurs(std::uint32_t capture) {
     return (capture & BULK_SIGNATURE_MASK) == BULK_SIGNATURE &&
-           (capture & BULK_VERSION_MASK) >> BULK_VERSION_SHIFT == BULK_VERSION &&
+           (BulkCaptureVersion(capture) == BULK_VERSION ||
+            BulkCaptureVersion(capture) == BULK_RING_VERSION) &&
            (capture & 8) == 0;
+}
+// True when the design also offers the streaming mode and its ring scan.
+constexpr bool BulkCaptureHasRing(std::uint32_t capture) {
+    return BulkCaptureIsOurs(capture) && BulkCaptureVersion(capture) == BULK_RING_VERSION;
 }
 
 // ---- Header word: 32 bits after the start bit ----
@@ -119,4 +130,46 @@ constexpr int BulkAckPosition(int lead) {
 }
 constexpr int BulkReadWordPosition(int k, int lead) {
     return lead + 1 + BULK_HEADER_BITS + BULK_ACK_BITS + BULK_WORD_BITS * k;
+}
+
+// ---- The streaming mode (version 2) ----
+// USER1 command word: bit 22 with bit 23 clear. Bit 21 set: stream from the A/D converter
+// at the rate code in bits 0-6, the window tag in bits 8-15 coming back with every frame;
+// clear: stop. A stream command, a start or any write to MEM_COEF ends a running stream
+// (the window, rate or source changes); a stream starts afresh, its ring empty, sequence
+// and drop count at 0. While it runs the converter is sampled without a break: frame n
+// holds samples 512 n to 512 n + 511. A frame whose last sample finds the ring full is
+// dropped and counted; the frames in the ring are never overwritten.
+constexpr std::uint32_t STREAM_COMMAND = 1u << 22;
+constexpr std::uint32_t STREAM_FROM_ADC = 1u << 21;
+constexpr int STREAM_TAG_SHIFT = 8;
+constexpr std::uint32_t StreamStartWord(int rateCode, int windowTag) {
+    return STREAM_COMMAND | STREAM_FROM_ADC | (static_cast<std::uint32_t>(rateCode) & 0x7F) |
+           (static_cast<std::uint32_t>(windowTag) & 0xFF) << STREAM_TAG_SHIFT;
+}
+constexpr std::uint32_t STREAM_STOP_WORD = STREAM_COMMAND;
+
+// The ring scan: a read header with select 2, address 0 and count = the frames wanted,
+// 0 to RING_FRAMES. After the acknowledge word, in read-word slots:
+//   0      frames readable at the header (bits 0-2); bit 15: streaming
+//   1, 2   frames dropped since the stream started, low and high half
+//   3      the stream's tag word: rate code bits 0-6, window tag bits 8-15
+//   then each frame sent, oldest first (readable ones, at most as many as asked):
+//   +0, +1 sequence number, low and high half (0: the stream's first frame)
+//   +2     the tag word it was taken with
+//   +3..   its 256 bins, (re, im) pairs, as MEM_OUTPUT holds a pass's result
+// Slots after the frames sent read 0. The frames shifted out whole leave the ring at
+// Update-DR; a scan cut short leaves the rest in it.
+constexpr int RING_FRAMES = 4;
+constexpr int RING_SELECT = 2;
+constexpr int RING_STATE_WORDS = 4;
+constexpr int RING_FRAME_HEAD_WORDS = 3;
+constexpr int RING_FRAME_WORDS = RING_FRAME_HEAD_WORDS + 512;
+constexpr std::uint32_t RING_READABLE_MASK = 7;
+constexpr std::uint32_t RING_STREAMING = 0x8000;
+constexpr int RingScanWords(int frames) {
+    return RING_STATE_WORDS + RING_FRAME_WORDS * frames;
+}
+constexpr std::uint32_t RingHeader(int frames) {
+    return BulkHeader(RING_SELECT, 0, frames, false);
 }

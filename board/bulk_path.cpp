@@ -11,12 +11,14 @@
 namespace {
 
 bool InUse = false;
+bool RingInUse = false;
 
 // The longest block scan, of a whole memory with the XCF's bypass bit ahead: a write, with
 // its tail, or a read, with its acknowledge word. The vectors live here, not on the
 // stack, and stay valid until a network cable delivers.
 constexpr int MaxScanBits =
-    std::max(BulkWriteScanBits(BULK_MAX_WORDS, 1), BulkReadScanBits(BULK_MAX_WORDS, 1));
+    std::max({BulkWriteScanBits(BULK_MAX_WORDS, 1), BulkReadScanBits(BULK_MAX_WORDS, 1),
+              BulkReadScanBits(RingScanWords(RING_FRAMES), 1)});
 std::uint8_t Out[MaxScanBits];
 std::uint8_t Captured[MaxScanBits];
 std::uint8_t ValueOut[BULK_CAPTURE_BITS];
@@ -85,6 +87,7 @@ bool ProbeBulkPath() {
     SelectUser2();
     QueueCaptureValue();
     InUse = DeliverCaptures() && BulkCaptureIsOurs(CaptureValue());
+    RingInUse = InUse && BulkCaptureHasRing(CaptureValue());
     return InUse;
 }
 
@@ -92,8 +95,13 @@ bool BulkPathInUse() {
     return InUse;
 }
 
+bool RingPathInUse() {
+    return RingInUse;
+}
+
 void ForgetBulkPath() {
     InUse = false;
+    RingInUse = false;
 }
 
 BulkAnswer BulkWriteBlock(int mem, int addr, int count, const std::int16_t* words) {
@@ -140,6 +148,38 @@ BulkAnswer BulkReadBlock(int mem, int addr, int count, std::int16_t* words) {
     for (int i = 0; i < count; ++i) {
         words[i] = static_cast<std::int16_t>(
             BitsToInt(Captured, BULK_WORD_BITS, BulkReadWordPosition(i, lead)));
+    }
+    return BulkAnswer::Moved;
+}
+
+BulkAnswer ReadRing(int want, RingScan& scan) {
+    if (want < 0 || want > RING_FRAMES) return BulkAnswer::Lost;
+    const int lead = Lead();
+    const int words = RingScanWords(want);
+    const int length = BulkReadScanBits(words, lead);
+    const std::uint32_t header = RingHeader(want);
+    PutHeader(header, length);
+    SelectUser2();
+    ShiftDrFast(Out, Captured, length, BulkAckPosition(lead), length);
+    if (!DeliverCaptures()) return BulkAnswer::CableFailed;
+    // The design refuses a ring header only when it has no ring: a board replaced.
+    if (!Accepted(header)) return BulkAnswer::Lost;
+    const auto word = [lead](int k) {
+        return static_cast<std::uint16_t>(
+            BitsToInt(Captured, BULK_WORD_BITS, BulkReadWordPosition(k, lead)));
+    };
+    scan.readable = static_cast<int>(word(0) & RING_READABLE_MASK);
+    scan.streaming = (word(0) & RING_STREAMING) != 0;
+    scan.dropped = word(1) | static_cast<std::uint32_t>(word(2)) << 16;
+    scan.tag = word(3);
+    scan.frames = std::min(scan.readable, want);
+    for (int f = 0; f < scan.frames; ++f) {
+        const int at = RING_STATE_WORDS + f * RING_FRAME_WORDS;
+        scan.seq[f] = word(at) | static_cast<std::uint32_t>(word(at + 1)) << 16;
+        scan.frameTag[f] = word(at + 2);
+        for (int i = 0; i < 512; ++i) {
+            scan.words[f][i] = static_cast<std::int16_t>(word(at + RING_FRAME_HEAD_WORDS + i));
+        }
     }
     return BulkAnswer::Moved;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "acquire/pass.h"
+#include "acquire/stream.h"
 #include "capture/configure_board.h"
 #include "capture/frame_output.h"
 #include "capture/output_path.h"
@@ -179,6 +180,21 @@ std::string OutputClash(const CaptureOptions& options, const CaptureIo& io) {
     return {};
 }
 
+// The end of a stream: the frames the board dropped, and the share of the samples of the
+// frames spanned that were transformed.
+std::string StreamSummary(std::int64_t dropped, std::int64_t taken, std::int64_t spanned) {
+    const double share =
+        spanned > 0 ? 100.0 * static_cast<double>(taken) / static_cast<double>(spanned) : 100.0;
+    char text[32];
+    if (dropped == 0) {
+        std::snprintf(text, sizeof text, "100%%");
+    } else {
+        std::snprintf(text, sizeof text, "%.1f%%", std::floor(share * 10) / 10);
+    }
+    return std::to_string(dropped) + (dropped == 1 ? " frame" : " frames") +
+           " dropped; real time " + text;
+}
+
 }  // namespace
 
 int RunCapture(const CaptureOptions& options, const CaptureIo& io, SimulatedClock& clock) {
@@ -250,56 +266,96 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, SimulatedCloc
 
     ProgressBar progress(io.err, io.progress, options);
     PassFrames frames;
+    // A/D frames from a board that streams come without a break, numbered by the board:
+    // --frames N takes the frames numbered 0 to N - 1, and any the board dropped are missing.
+    const bool streaming = PassCanStream(options.inputSource);
+    FrameStream stream;
+    std::int64_t spanned = 0;  // the stream's frames up to the last one taken
+    const auto failed = [&](PassOutcome outcome, double elapsed) {
+        progress.Show(output.Frames(), elapsed, true);
+        if (outcome == PassOutcome::NotDone) {
+            Say(io.err, English(Text::NotDone), Japanese(Text::NotDone));
+        } else if (outcome == PassOutcome::NoAnswer) {
+            // The window's box for a board that went away during a run.
+            const DetectionTexts texts = TextsFor({Outcome::NothingAnswering});
+            Say(io.err, std::string("the board stopped answering: ") + English(*texts.box),
+                BoxText(texts));
+        } else {
+            Say(io.err, CableText(cable, options));
+        }
+        KeepFrames(output, io);
+        endMeasure();
+        return CaptureFailed;
+    };
+    // One frame to the output and the figures; false once the run has failed.
+    const auto take = [&](const std::int16_t(&words)[512], std::int64_t number) {
+        if (!output.Append(words, number)) {
+            output.Abort();
+            Say(io.err, output.Error());
+            return false;
+        }
+        if (options.measure && !measure.Add(words)) {
+            output.Abort();
+            Say(io.err, measure.Error());
+            return false;
+        }
+        return true;
+    };
+    if (streaming) {
+        if (!output.OpenSequenceFile()) {
+            output.Abort();
+            Say(io.err, output.Error());
+            return CaptureFailed;
+        }
+        const PassOutcome started =
+            stream.Start(image, windowDirty, options.rateItem, options.windowKind);
+        if (started != PassOutcome::Done) return failed(started, 0);
+    }
     const auto start = std::chrono::steady_clock::now();
     double elapsed = 0;
     bool stopped = false;
     for (std::int32_t frame = 0;; ++frame) {
-        if (options.seconds > 0 ? elapsed >= options.seconds : frame >= options.frames) break;
+        if (options.seconds > 0 ? elapsed >= options.seconds
+                                : (streaming ? spanned : frame) >= options.frames)
+            break;
         if (CaptureStopRequested()) {
             stopped = true;
             break;
         }
         const PassSettings settings{options.inputSource, options.rateItem, frame};
-        const PassOutcome outcome = RunBoardPass(image, windowDirty, bitReverse, settings, frames);
+        const PassOutcome outcome =
+            streaming ? stream.Next()
+                      : RunBoardPass(image, windowDirty, bitReverse, settings, frames);
         if (outcome == PassOutcome::CableFailed && CableFailureIsStop()) {
             stopped = true;
             break;
         }
-        if (outcome != PassOutcome::Done) {
-            progress.Show(output.Frames(), elapsed, true);
-            if (outcome == PassOutcome::NotDone) {
-                Say(io.err, English(Text::NotDone), Japanese(Text::NotDone));
-            } else if (outcome == PassOutcome::NoAnswer) {
-                // The window's box for a board that went away during a run.
-                const DetectionTexts texts = TextsFor({Outcome::NothingAnswering});
-                Say(io.err, std::string("the board stopped answering: ") + English(*texts.box),
-                    BoxText(texts));
-            } else {
-                Say(io.err, CableText(cable, options));
+        if (outcome != PassOutcome::Done) return failed(outcome, elapsed);
+        if (streaming) {
+            for (int i = 0; i < stream.Frames(); ++i) {
+                const std::int64_t seq = stream.Seq(i);
+                if (options.seconds <= 0 && seq >= options.frames) {
+                    spanned = options.frames;
+                    break;
+                }
+                if (!take(stream.Frame(i), seq)) return CaptureFailed;
+                spanned = seq + 1;
             }
-            KeepFrames(output, io);
-            endMeasure();
-            return CaptureFailed;
-        }
-        if (!output.Append(frames.resultFrame)) {
-            output.Abort();
-            Say(io.err, output.Error());
-            return CaptureFailed;
-        }
-        if (options.measure && !measure.Add(frames.resultFrame)) {
-            output.Abort();
-            Say(io.err, measure.Error());
+        } else if (!take(frames.resultFrame, output.Frames())) {
             return CaptureFailed;
         }
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         progress.Show(output.Frames(), elapsed);
     }
     progress.Show(output.Frames(), elapsed, true);
+    if (streaming) stream.Stop();
     const std::int64_t announced = output.ShortOf();
     if (!output.Finish()) {
         Say(io.err, output.Error());
         return CaptureFailed;
     }
+    const std::int64_t dropped = spanned - output.Frames();
+    if (streaming) Say(io.err, StreamSummary(dropped, output.Frames(), spanned));
     const bool figures = endMeasure();
     if (stopped) {
         std::string line = "stopped after " + std::to_string(output.Frames()) + " frames";
@@ -309,5 +365,6 @@ int RunCapture(const CaptureOptions& options, const CaptureIo& io, SimulatedCloc
         Say(io.err, line);
         return figures ? CaptureStoppedStatus() : CaptureFailed;
     }
+    if (options.gapless && dropped > 0) return CaptureFailed;
     return figures ? CaptureDone : CaptureFailed;
 }

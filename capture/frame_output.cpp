@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "capture/frame_output.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "capture/output_path.h"
 #include "record/csv.h"
 #include "record/npy.h"
@@ -70,14 +74,49 @@ bool FrameOutput::Start() {
 }
 
 bool FrameOutput::Append(const std::int16_t (&words)[512]) {
-    return sink_ != nullptr && sink_->Append({words, Frames()});
+    return Append(words, Frames());
+}
+
+bool FrameOutput::Append(const std::int16_t (&words)[512], std::int64_t number) {
+    if (sink_ == nullptr || !sink_->Append({words, number})) return false;
+    if (sequence_ != nullptr &&
+        std::fprintf(sequence_, "%lld\n", static_cast<long long>(number)) < 0) {
+        error_ = SequencePath() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string FrameOutput::SequencePath() const {
+    return path_ + ".seq";
+}
+
+bool FrameOutput::OpenSequenceFile() {
+    if (format_ == FrameFormat::Csv || path_.empty() || KindOfOutput(path_) != OutputKind::File)
+        return true;
+    sequence_ = std::fopen(SequencePath().c_str(), "w");
+    if (sequence_ == nullptr) error_ = SequencePath() + ": " + std::strerror(errno);
+    return sequence_ != nullptr;
 }
 
 bool FrameOutput::Finish() {
+    if (sequence_ != nullptr) {
+        const bool closed = std::fclose(sequence_) == 0;
+        sequence_ = nullptr;
+        if (!closed) {
+            error_ = SequencePath() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
     return sink_ != nullptr && sink_->Finish();
 }
 
 void FrameOutput::Abort() {
+    if (sequence_ != nullptr) {
+        std::fclose(sequence_);
+        sequence_ = nullptr;
+        std::remove(SequencePath().c_str());
+    }
     if (sink_ != nullptr) sink_->Abort();
 }
 
@@ -86,7 +125,7 @@ std::int64_t FrameOutput::Frames() const {
 }
 
 const std::string& FrameOutput::Error() const {
-    return sink_ != nullptr ? sink_->Error() : error_;
+    return sink_ != nullptr && error_.empty() ? sink_->Error() : error_;
 }
 
 std::string FrameOutput::Where() const {

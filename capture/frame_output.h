@@ -28,8 +28,13 @@ class FrameOutput {
     // Writes the CSV header or the npy header (the frame count is filled in by Finish
     // where the output can go back to it).
     bool Start();
-    // Appends one result frame (256 bins as re, im pairs). No allocation.
+    // Appends one result frame (256 bins as re, im pairs), numbered as the frames
+    // written so far, or as the stream's sequence number. No allocation.
     bool Append(const std::int16_t (&words)[512]);
+    bool Append(const std::int16_t (&words)[512], std::int64_t number);
+    // For a stream's frames in npy or raw to a file: FILE.seq beside it, each frame's
+    // sequence number on a line of its own; completed and removed with the file.
+    bool OpenSequenceFile();
     // Completes the output: the npy header gets its frame count, a file its name.
     bool Finish();
     // Leaves no file under the asked name, and nothing partial where it was asked.
@@ -49,6 +54,8 @@ class FrameOutput {
     const std::string& Error() const;
 
   private:
+    std::string SequencePath() const;
+
     FrameFormat format_ = FrameFormat::Csv;
     std::string path_;
     std::int64_t frameCount_ = 0;
@@ -56,4 +63,5 @@ class FrameOutput {
     bool needsFrameCount_ = false;
     bool stopped_ = false;
     std::string error_;  // a failure before the sink is open
+    std::FILE* sequence_ = nullptr;
 };

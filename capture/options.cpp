@@ -73,8 +73,9 @@ std::string HelpText() {
            "                          and bh4 (4-term Blackman-Harris) are for measuring; a\n"
            "                          test waveform is always taken with rect\n"
            "Amount:\n"
-           "  --frames N              take N frames (1)\n"
+           "  --frames N              take N frames (1), in a row where the board streams\n"
            "  --seconds S             take frames for S seconds instead\n"
+           "  --gapless               exit 1 when a streaming board dropped a frame\n"
            "Measurement:\n"
            "  --measure[=HZ]          SNR, THD, SINAD, SFDR and ENOB of every frame, on the\n"
            "                          strongest bin away from DC (or the bin nearest HZ); their\n"
@@ -166,6 +167,10 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
 
         if (argument == "--trace") {
             options.trace = true;
+            continue;
+        }
+        if (argument == "--gapless") {
+            options.gapless = true;
             continue;
         }
 

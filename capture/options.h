@@ -30,6 +30,9 @@ struct CaptureOptions : BoardDescription {
     std::string bitFile;
     bool flash = false;
     bool takeFrames = true;
+    // A board that streams the A/D converter (board/bulk.h) sends every frame with its
+    // sequence number; --gapless makes a dropped one a failure.
+    bool gapless = false;
     bool trace = false;  // every port access (or XVC message) on standard output, as the
                          // window's --trace; the frames then go to the file of -o
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sim/bulk_register.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -31,8 +33,9 @@ std::uint32_t BulkHeaderCheck(std::uint32_t fields) {
 }
 
 std::uint32_t BulkRegister::Capture() {
-    const std::uint32_t value =
-        kBulkSignature | kBulkVersion << 4 | flags_ | (design_.Busy() ? kBulkBusy : 0);
+    const std::uint32_t value = kBulkSignature |
+                                (design_.Streams() ? kBulkRingVersion : kBulkVersion) << 4 |
+                                flags_ | (design_.Busy() ? kBulkBusy : 0);
     out_ = value;
     phase_ = Phase::Hunt;
     headerSeen_ = false;
@@ -40,8 +43,16 @@ std::uint32_t BulkRegister::Capture() {
     return value;
 }
 
+bool BulkRegister::IsRingRead() const {
+    return design_.Streams() && Select(header_) == MEM_NONE && !IsWrite(header_) &&
+           Address(header_) == 0;
+}
+
 bool BulkRegister::Accept() const {
     const int count = Count(header_);
+    if (IsRingRead()) {
+        return header_ >> 24 == BulkHeaderCheck(header_ & 0xFFFFFF) && count <= kRingFrames;
+    }
     return header_ >> 24 == BulkHeaderCheck(header_ & 0xFFFFFF) && count >= 1 &&
            Address(header_) + count <= kBulkMaxWords && Select(header_) != MEM_NONE &&
            !(IsWrite(header_) && design_.Busy());
@@ -66,7 +77,13 @@ void BulkRegister::Shift(bool tdi) {
                 bits_ = 0;
                 words_ = 0;
                 word_ = 0;
-                phase_ = !accepted_ ? Phase::Done : IsWrite(header_) ? Phase::Write : Phase::Read;
+                if (!accepted_) {
+                    phase_ = Phase::Done;
+                } else if (IsRingRead()) {
+                    StartRing();
+                } else {
+                    phase_ = IsWrite(header_) ? Phase::Write : Phase::Read;
+                }
             }
             break;
         case Phase::Write:
@@ -93,12 +110,41 @@ void BulkRegister::Shift(bool tdi) {
                 if (++words_ == Count(header_)) phase_ = Phase::Done;
             }
             break;
+        case Phase::Ring:
+            // The acknowledge word's slot, then one word per slot; at each slot's end the
+            // word before it has gone out whole.
+            if (++bits_ == 16) {
+                bits_ = 0;
+                wordsOut_ = words_;
+                out_ = RingWord(words_++);
+            }
+            break;
         case Phase::Done:
             break;
     }
 }
 
+void BulkRegister::StartRing() {
+    Stream& ring = design_.Ring();
+    const int readable = ring.Readable();
+    for (int k = 0; k < kRingStateWords; ++k) ringState_[k] = ring.StateWord(k, readable);
+    ringFrames_ = std::min(readable, Count(header_));
+    wordsOut_ = 0;
+    phase_ = Phase::Ring;
+}
+
+std::uint16_t BulkRegister::RingWord(int k) {
+    if (k < kRingStateWords) return ringState_[static_cast<std::size_t>(k)];
+    const int frame = (k - kRingStateWords) / kRingFrameWords;
+    if (frame >= ringFrames_) return 0;
+    return design_.Ring().FrameWord(frame, (k - kRingStateWords) % kRingFrameWords);
+}
+
 void BulkRegister::Update() {
+    if (phase_ == Phase::Ring) {
+        const int whole = std::max(0, wordsOut_ - kRingStateWords) / kRingFrameWords;
+        design_.Ring().Release(std::min(whole, ringFrames_));
+    }
     flags_ = 0;
     if (headerSeen_ && !accepted_) {
         flags_ = kBulkRefused;

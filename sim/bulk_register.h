@@ -15,7 +15,7 @@
 // Capture value (32 bits, bit 0 first):
 //   bits 0..2   busy, the last header refused, the last write cut short
 //   bit  3      0
-//   bits 4..7   version 1
+//   bits 4..7   version: 2 with the streaming mode, 1 without
 //   bits 8..31  0x4C42A5, the signature
 // Header (32 bits after the start bit, bit 0 first):
 //   bits 0..9   first word address         bits 10..11  memory select (2 is refused)
@@ -23,6 +23,11 @@
 //   bits 24..31 check value: CRC-8 of bits 0..23 (x^8 + x^2 + x + 1, preset 0xFF)
 // A header is refused for a wrong check value, a count of 0 or over 1024, address + count
 // over 1024, select 2, or a write while a transform runs.
+//
+// Version 2 adds the ring scan: a read header with select 2, address 0 and a count of 0
+// to kRingFrames. After the acknowledge word come the ring's state and then its readable
+// frames, oldest first, at most count of them (the words in stream.h); the slots after
+// them shift zeros. Frames shifted out whole leave the ring at Update-DR.
 #pragma once
 
 #include <array>
@@ -34,6 +39,7 @@ namespace sim {
 
 inline constexpr std::uint32_t kBulkSignature = 0x4C42A500;
 inline constexpr std::uint32_t kBulkVersion = 1;
+inline constexpr std::uint32_t kBulkRingVersion = 2;
 inline constexpr std::uint32_t kBulkBusy = 1;
 inline constexpr std::uint32_t kBulkRefused = 2;
 inline constexpr std::uint32_t kBulkCut = 4;
@@ -58,9 +64,12 @@ class BulkRegister {
     void Update();
 
   private:
-    enum class Phase : std::uint8_t { Hunt, Header, Write, Read, Done };
+    enum class Phase : std::uint8_t { Hunt, Header, Write, Read, Ring, Done };
 
+    bool IsRingRead() const;
     bool Accept() const;
+    void StartRing();
+    std::uint16_t RingWord(int k);
 
     FftDesign& design_;
     Phase phase_ = Phase::Done;
@@ -73,6 +82,11 @@ class BulkRegister {
     std::uint32_t word_ = 0;
     std::uint32_t flags_ = 0;  // kBulkRefused and kBulkCut, of the last scan
     std::array<std::uint16_t, kBulkMaxWords> staging_{};
+    // A ring scan's: its state, taken at the header, the frames it sends and the words
+    // shifted out whole.
+    std::array<std::uint16_t, kRingStateWords> ringState_{};
+    int ringFrames_ = 0;
+    int wordsOut_ = 0;
 };
 
 }  // namespace sim

@@ -19,6 +19,8 @@ void FftDesign::Update(std::uint32_t word) {
     Poll();
     if (word & CMD_START) {
         Start(word);
+    } else if ((word & CMD_STREAM) && streams_) {
+        StreamCommand(word);
     } else if (word & CMD_SET_ADDRESS) {
         select_ = static_cast<int>((word >> 16) & 3);
         address_ = static_cast<int>(word & 0x3FF);
@@ -56,6 +58,8 @@ void FftDesign::Poke(int select, int address, std::uint16_t word) {
             output_[address & (kOutputWords - 1)] = word;
             break;
         case MEM_COEF:
+            // A new window: a stream that runs ends before the word changes.
+            if (stream_.Running()) stream_.Stop();
             coef_[address] = word;
             break;
         default:
@@ -65,6 +69,7 @@ void FftDesign::Poke(int select, int address, std::uint16_t word) {
 
 void FftDesign::Start(std::uint32_t word) {
     if (busy_) return;
+    EndStream();
     if (unplugAfter_ >= 0 && starts_ >= unplugAfter_) {
         unplugged_ = true;
         return;
@@ -83,7 +88,31 @@ void FftDesign::Start(std::uint32_t word) {
     }
 }
 
+// The converter is shared with the passes: the next frame of either starts after the
+// stream's last sample taken.
+void FftDesign::EndStream() {
+    if (!stream_.Running()) return;
+    stream_.Stop();
+    adcFreeAtNs_ = std::max(adcFreeAtNs_, stream_.NextSampleNs());
+    // Each frame of a stream is a transform, for the pulled cable's count.
+    starts_ += stream_.Taken();
+}
+
+// The converter is shared with the passes: a stream's first sample comes once the last
+// A/D frame of a pass has ended.
+void FftDesign::StreamCommand(std::uint32_t word) {
+    if (busy_) return;
+    EndStream();
+    if (!(word & CMD_FROM_ADC)) return;
+    const std::int64_t startNs = std::max(clock_.NowNs(), adcFreeAtNs_);
+    stream_.SetNeverFinishes(neverFinishes_);
+    stream_.SetLimit(unplugAfter_ >= 0 ? std::max<std::int64_t>(0, unplugAfter_ - starts_) : -1);
+    stream_.Start(startNs, static_cast<int>(word & 0x7F), static_cast<int>((word >> 8) & 0xFF));
+}
+
 void FftDesign::Poll() {
+    stream_.Poll();
+    if (stream_.Exhausted()) unplugged_ = true;
     if (!busy_ || neverFinishes_) return;
     if (instant_ || clock_.NowNs() >= busyUntilNs_) Complete();
 }

@@ -11,22 +11,30 @@
 // Command word (executed at Update-DR), the highest command bit wins:
 //   bit 23  start; bit 21 set: on the A/D converter with the rate code in bits 0..6,
 //           clear: on MEM_INPUT. Ignored while a transform runs.
+//   bit 22  stream (bit 23 clear): bit 21 set: start streaming from the A/D converter at
+//           the rate code in bits 0..6, with the host's window tag in bits 8..15 (see
+//           stream.h); bit 21 clear: stop. Ignored while a transform runs.
 //   bit 20  set address: memory select in bits 16..17, word address in bits 0..9
 //   bit 19  write bits 0..15 at the current address, then advance it
 //   bit 18  read: advance the current address
 //   none    nothing (a status read)
+// A start, a stream command or any write to MEM_COEF ends a stream that runs: the
+// window, the rate or the source changes. Streaming leaves busy clear and MEM_INPUT and
+// MEM_OUTPUT as they were; it has input buffers and a ring of its own.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "sim/sim.h"
+#include "sim/stream.h"
 #include "sim/transform.h"
 #include "sim/user_design.h"
 
 namespace sim {
 
 inline constexpr std::uint32_t CMD_START = 1u << 23;
+inline constexpr std::uint32_t CMD_STREAM = 1u << 22;
 inline constexpr std::uint32_t CMD_FROM_ADC = 1u << 21;
 inline constexpr std::uint32_t CMD_SET_ADDRESS = 1u << 20;
 inline constexpr std::uint32_t CMD_WRITE = 1u << 19;
@@ -72,10 +80,21 @@ class FftDesign final : public UserDesign {
         Poll();
         return busy_;
     }
+    // The streaming mode and its ring, brought up to the board's time.
+    Stream& Ring() {
+        Poll();
+        return stream_;
+    }
+    // Without it the design is the one before streaming: bit 22 does nothing and the bulk
+    // register is of version 1.
+    void SetStreams(bool on) { streams_ = on; }
+    bool Streams() const { return streams_; }
 
   private:
     void Poll();
     void Start(std::uint32_t word);
+    void StreamCommand(std::uint32_t word);
+    void EndStream();
     void Complete();
 
     Clock& clock_;
@@ -83,6 +102,8 @@ class FftDesign final : public UserDesign {
     std::array<std::uint16_t, kInputWords> input_{};
     std::array<std::uint16_t, kOutputWords> output_{};
     std::array<std::uint16_t, kCoefWords> coef_{};
+    Stream stream_{clock_, coef_};
+    bool streams_ = true;
     int select_ = MEM_INPUT;
     int address_ = 0;
     bool busy_ = false;

@@ -48,6 +48,7 @@ std::unique_ptr<UserDesign> PortBoard::MakeDesign(DesignKind kind) {
         auto fft = std::make_unique<FftDesign>(clock_);
         fft->SetNeverFinishes(config0_.neverFinishes);
         fft->SetUnplugAfter(config0_.unplugAfter);
+        fft->SetStreams(config0_.stream && bulkWanted_);
         // The bulk register is part of the design: it comes and goes with it.
         bulk_ = bulkWanted_ ? std::make_unique<BulkRegister>(*fft) : nullptr;
         fpga.SetBulk(bulk_.get());

@@ -36,7 +36,8 @@ struct BoardConfig {
     bool withXcf = true;     // the configuration flash ahead of the FPGA on TDI
     bool configured = true;  // FPGA DONE
     enum class Design { Fft, Other } design = Design::Fft;
-    bool bulk = true;  // the FFT design's bulk register behind USER2
+    bool bulk = true;    // the FFT design's bulk register behind USER2
+    bool stream = true;  // the streaming mode and the bulk register's version 2
     bool tdoStuckLow = false;
     bool neverFinishes = false;
     std::int64_t unplugAfter = -1;

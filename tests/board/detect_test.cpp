@@ -165,7 +165,8 @@ TEST_F(DetectTest, AWorkingDesignIsProbedOnceBehindUser2) {
     } cases[] = {
         {"signature, version 1", Ours, true},
         {"signature, busy and refused flags", Ours | BULK_FLAG_BUSY | BULK_FLAG_REFUSED, true},
-        {"signature, version 2", BULK_SIGNATURE | 2u << BULK_VERSION_SHIFT, false},
+        {"signature, version 2 (streaming)", BULK_SIGNATURE | 2u << BULK_VERSION_SHIFT, true},
+        {"signature, version 3", BULK_SIGNATURE | 3u << BULK_VERSION_SHIFT, false},
         {"stuck low", 0, false},
         {"stuck high", 0xFFFFFFFF, false},
         {"a USER1 status word", 0x850000 | 0x1234, false},

@@ -232,6 +232,24 @@ TEST_F(CaptureProcessTest, ABlankBoardBehindAnXvcCableConfiguredByLameroCaptureG
     }
 }
 
+// Over XVC the A/D converter streams: every frame numbered in FILE.seq, none dropped at
+// 1 kHz (a frame every 0.5 s, however loaded the machine), and the ring read in one scan
+// of up to four frames, which the cable's vectors carry.
+TEST_F(CaptureProcessTest, OverXvcTheConverterStreamsEveryFrameNumbered) {
+    simboard_test::RunningServer server = simboard_test::StartServer({"--xvc", "--port", "0"});
+    ASSERT_NE(server.port, 0) << server.process->Output();
+    const auto out = dir_ / "adc.raw";
+    ChildProcess capture({CAPTURE_PROGRAM, "--cable",
+                          "xvc://127.0.0.1:" + std::to_string(server.port), "--rate", "1k",
+                          "--frames", "3", "--format", "raw", "-o", out.string(), "--gapless"});
+    ASSERT_TRUE(capture.WaitForExit(60s));
+    EXPECT_EQ(capture.ExitCode(), CaptureDone) << capture.Output();
+    EXPECT_EQ(ReadFile(out).size(), 3u * 1024);
+    EXPECT_EQ(ReadFile(dir_ / "adc.raw.seq"), "0\n1\n2\n");
+    EXPECT_NE(capture.Stderr().find("0 frames dropped; real time 100%"), std::string::npos)
+        << capture.Stderr();
+}
+
 // The configuration's clock: its first reading (the flash's erase under way) cuts the
 // cable there.
 simboard_test::RunningServer* CutServer = nullptr;

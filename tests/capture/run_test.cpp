@@ -548,10 +548,13 @@ TEST_F(CaptureRunTest, MeasureWritesTheMeanAndSpreadOfEachFigureAtTheEnd) {
     ASSERT_EQ(
         Run({"--simulate", "--frames", "5", "--format", "npy", "-o", npy.string(), "--measure"}),
         CaptureDone);
-    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"frames.npy"});
+    // The default board streams: the frames' numbers beside the file, and what was dropped.
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"frames.npy", "frames.npy.seq"}));
     std::istringstream err(ReadAll(err_));
     std::string line;
     std::getline(err, line);  // the board
+    std::getline(err, line);
+    EXPECT_EQ(line, "lamero-capture: 0 frames dropped; real time 100%");
     std::getline(err, line);
     EXPECT_EQ(line,
               "lamero-capture: measured 5 frames (main lobe +-2 bins; mean, standard "
@@ -673,6 +676,75 @@ TEST_F(CaptureRunTest, FiguresThatCannotBeCompletedFailTheRun) {
     const std::string err = ReadAll(err_);
     EXPECT_NE(err.find(figures.string()), std::string::npos) << err;
     EXPECT_NE(err.find("measured 2 frames"), std::string::npos) << err;
+}
+#endif
+
+// A board that streams: every frame carries its number, in the CSV's frame column and in
+// FILE.seq beside npy and raw; the frames the board dropped are said at the end, and
+// --gapless makes them a failure. The board's time moves 1 us per port access, a printer
+// port's speed: it keeps up at 1 kHz and drops frames at 100 kHz.
+TEST_F(CaptureRunTest, AStreamNumbersEveryFrameAndSaysWhatWasDropped) {
+    const auto npy = dir_ / "slow.npy";
+    ASSERT_EQ(
+        Run({"--simulate", "--rate", "1k", "--frames", "3", "--format", "npy", "-o", npy.string()}),
+        CaptureDone);
+    EXPECT_EQ(ReadFile(dir_ / "slow.npy.seq"), "0\n1\n2\n");
+    EXPECT_NE(ReadAll(err_).find("lamero-capture: 0 frames dropped; real time 100%\n"),
+              std::string::npos);
+
+    for (const bool gapless : {false, true}) {
+        SCOPED_TRACE(gapless);
+        std::fclose(out_);
+        std::fclose(err_);
+        out_ = std::tmpfile();
+        err_ = std::tmpfile();
+        std::vector<std::string> args = {"--simulate", "--rate", "100k", "--frames", "12"};
+        if (gapless) args.push_back("--gapless");
+        EXPECT_EQ(Run(args), gapless ? CaptureFailed : CaptureDone);
+        // The CSV's frame column: the board's numbers, rising, below 12.
+        std::istringstream csv(ReadAll(out_));
+        std::string row;
+        std::getline(csv, row);
+        std::vector<int> numbers;
+        while (std::getline(csv, row)) {
+            const int n = std::stoi(row.substr(0, row.find(',')));
+            if (numbers.empty() || numbers.back() != n) numbers.push_back(n);
+        }
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        EXPECT_EQ(numbers.front(), 0);
+        EXPECT_LT(numbers.back(), 12);
+        const int dropped = 12 - static_cast<int>(numbers.size());
+        EXPECT_GT(dropped, 0);
+        const std::string err = ReadAll(err_);
+        EXPECT_NE(err.find("lamero-capture: " + std::to_string(dropped) + " frames dropped; "),
+                  std::string::npos)
+            << err;
+    }
+}
+
+#if !defined(_WIN32)  // the host's NumPy cannot be started from a Windows build under Wine
+// The tone's phase from frame to frame in numpy, from the npy file and its sequence
+// numbers alone: no sample missing or taken twice within the stream, at both speeds.
+TEST_F(CaptureRunTest, AStreamsToneRunsOnAcrossFramesInNumpy) {
+    for (const char* rate : {"1k", "100k"}) {
+        SCOPED_TRACE(rate);
+        const auto npy = dir_ / "tone.npy";
+        ASSERT_EQ(Run({"--simulate", "--rate", rate, "--frames", "8", "--window", "hanning",
+                       "--format", "npy", "-o", npy.string()}),
+                  CaptureDone);
+        const std::string command = std::string(LAMERO_PYTHON) + " '" + LAMERO_SOURCE_DIR +
+                                    "/tests/capture/check_stream.py' '" + npy.string() + "' " +
+                                    (rate[0] == '1' && rate[1] == 'k' ? "1000" : "100000") +
+                                    " 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) said += buffer;
+        EXPECT_EQ(pclose(pipe), 0) << said;
+        EXPECT_NE(said.find("continuous"), std::string::npos) << said;
+    }
 }
 #endif
 

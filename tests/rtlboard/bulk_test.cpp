@@ -28,7 +28,7 @@ class BothBoards {
     explicit BothBoards(bool withXcf, int clocksPerTck = rtlboard::kDefaultClocksPerTck)
         : rtl_(withXcf, clocksPerTck),
           rtlCable_(rtl_),
-          simBoard_(sim::MakeBoard(withXcf ? "xcf" : "fpga", clock_)),
+          simBoard_(std::make_unique<sim::PortBoard>(clock_, 0x378, ModelConfig(withXcf))),
           simCable_(*simBoard_) {
         rtlCable_.Reset();
         simCable_.GoIdle();
@@ -62,6 +62,15 @@ class BothBoards {
     sim::FftDesign& Model() { return *dynamic_cast<sim::PortBoard&>(*simBoard_).Fft(); }
 
   private:
+    // The design in fpga/rtl does not stream yet: it is the model's design before
+    // streaming, whose bulk register is of version 1.
+    static sim::BoardConfig ModelConfig(bool withXcf) {
+        sim::BoardConfig config;
+        config.withXcf = withXcf;
+        config.stream = false;
+        return config;
+    }
+
     void Compare(std::uint64_t rtl, std::uint64_t model, const char* what) {
         ++scans_;
         if (rtl != model && mismatches_++ < 5) {

@@ -22,6 +22,9 @@ class BothDesigns {
   public:
     explicit BothDesigns(bool withXcf = true, int clocksPerTck = rtlboard::kDefaultClocksPerTck)
         : board_(withXcf, clocksPerTck), host_(board_), model_(clock_) {
+        // The RTL does not stream yet: the model's design before streaming, where bit 22
+        // of a command does nothing.
+        model_.SetStreams(false);
         host_.Reset();
         host_.SelectUser1();
     }
