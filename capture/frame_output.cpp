@@ -94,7 +94,7 @@ std::string FrameOutput::SequencePath() const {
 bool FrameOutput::OpenSequenceFile() {
     if (format_ == FrameFormat::Csv || path_.empty() || KindOfOutput(path_) != OutputKind::File)
         return true;
-    sequence_ = std::fopen(SequencePath().c_str(), "w");
+    sequence_ = std::fopen(SequencePath().c_str(), "wb");
     if (sequence_ == nullptr) error_ = SequencePath() + ": " + std::strerror(errno);
     return sequence_ != nullptr;
 }

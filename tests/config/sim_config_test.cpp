@@ -22,9 +22,9 @@
 #include "sim/port_board.h"
 #include "sim/sim.h"
 #include "testbit/bit_file.h"
-#if defined(SIMBOARD_SERVER)
 #include "tests/board/board_reset.h"
 #include "tests/board/stepped_now.h"
+#if defined(SIMBOARD_SERVER)
 #include "tests/simboard/running_server.h"
 #endif
 
