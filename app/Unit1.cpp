@@ -38,7 +38,7 @@ constexpr Group Groups[] = {Group::SampleRate, Group::Window, Group::Source, Gro
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner) {
+TForm1::TForm1(QWidget* owner, SettingsStore* settings) : QWidget(owner) {
     setFont(WindowFont(12));
     setupUi(this);
     setFixedSize(755, 590);
@@ -49,6 +49,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     StatusBar1->SetPanelWidths({200, 50, 300, 50});
 
     Core = std::make_unique<WindowCore>(*this);
+    if (settings != nullptr) Core->Features.UseSettings(*settings);
     Image1->SetCanvas(&Core->Image());
     // Each group shows the core's first selection before any handler is connected, so
     // none runs while the window is built.
@@ -179,6 +180,13 @@ std::string TForm1::SaveFileName(const std::string& caption, const std::string& 
 
 std::string TForm1::OpenFileName(const std::string& caption, const std::string& filter) {
     return CurrentToolkit().GetOpenFileName(this, Q(caption), Q(filter)).toStdString();
+}
+
+bool TForm1::AskText(const std::string& caption, const std::string& prompt, std::string& text) {
+    QString line = Q(text);
+    if (!CurrentToolkit().GetText(this, Q(caption), Q(prompt), line)) return false;
+    text = line.toStdString();
+    return true;
 }
 
 void TForm1::BeginProgress(const std::string& caption, const std::string& text, int maximum) {
