@@ -191,10 +191,9 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             hasValue = true;
         }
         static constexpr const char* Valued[] = {
-            "--cable",  "--parport", "--port",        "--source",     "--rate",
-            "--window", "--frames",  "--seconds",     "--format",     "--configure",
-            "--flash",  "-o",        "--measure-out", "--full-scale", "--band",
-            "--unit"};
+            "--cable",       "--parport",    "--port",   "--source",    "--rate",  "--window",
+            "--frames",      "--seconds",    "--format", "--configure", "--flash", "-o",
+            "--measure-out", "--full-scale", "--band",   "--unit"};
         if (IndexOf(Valued, name) < 0) {
             if (!argument.starts_with("-") || argument == "-") {
                 return usage("unexpected argument '" + argument + "'");

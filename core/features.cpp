@@ -311,7 +311,8 @@ std::string SpectrumFeatures::MarkerText() const {
                               : Japanese(Text::MarkerPeak));
     }
     if (minimumOn_) add(Japanese(Text::MarkerMin));
-    if (haveReference_) add(Japanese(differenceOn_ ? Text::MarkerDifference : Text::MarkerReference));
+    if (haveReference_)
+        add(Japanese(differenceOn_ ? Text::MarkerDifference : Text::MarkerReference));
     if (average_->Length() > 1) {
         add(Fill(Japanese(average_->Exponential() ? Text::MarkerExponential : Text::MarkerAverage),
                  std::to_string(average_->Length())));

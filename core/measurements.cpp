@@ -226,8 +226,9 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     }
     int first = 0, last = 0;
     if (bandOn_ && BandBins(bandLowHz_, bandHighHz_, sampleRate, first, last)) {
-        panelText_ += "\n" + Fill(Japanese(Text::BandSpanPower),
-                                  HzText(bandLowHz_) + "-" + HzText(bandHighHz_), band(first, last));
+        panelText_ +=
+            "\n" + Fill(Japanese(Text::BandSpanPower),
+                        HzText(bandLowHz_) + "-" + HzText(bandHighHz_), band(first, last));
     }
     panelText_ += "\n";
     panelText_ += Japanese(Text::MarkerPeak);

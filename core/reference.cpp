@@ -68,7 +68,8 @@ void SpectrumFeatures::LoadReference() {
     }
     for (int k = 0; k < 256; ++k) {
         // Back from the level in dB to the power, as PowerDb took it there.
-        reference_[k] = std::isinf(spectrum.levelDb[k]) ? 0.0 : std::pow(10.0, spectrum.levelDb[k] / 10);
+        reference_[k] =
+            std::isinf(spectrum.levelDb[k]) ? 0.0 : std::pow(10.0, spectrum.levelDb[k] / 10);
     }
     std::memcpy(referenceFrame_, spectrum.words, sizeof referenceFrame_);
     referenceWithAverage_ = spectrum.average;

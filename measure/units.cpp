@@ -51,8 +51,12 @@ const char* UnitName(LevelUnit unit) {
 
 LevelScale MakeLevelScale(LevelUnit unit, double fullScaleVolts, const WindowLevels& levels) {
     const double shift = DbfsToUnit(unit, fullScaleVolts);
-    return {UnitName(unit),     shift - levels.fullScaleDb, shift - levels.fullScalePowerDb, shift,
-            fullScaleVolts, true};
+    return {UnitName(unit),
+            shift - levels.fullScaleDb,
+            shift - levels.fullScalePowerDb,
+            shift,
+            fullScaleVolts,
+            true};
 }
 
 bool ParseVolts(std::string_view text, double& volts) {

@@ -44,7 +44,8 @@ bool ParseCsvSpectrum(std::string_view text, CsvSpectrum& spectrum, std::string&
         return false;
     }
     enum { Frame, Bin, Frequency, Re, Im, Db, Average, ColumnCount };
-    const char* names[ColumnCount] = {"frame", "bin", "frequency_hz", "re", "im", "db", "average_db"};
+    const char* names[ColumnCount] = {"frame", "bin", "frequency_hz", "re",
+                                      "im",    "db",  "average_db"};
     int column[ColumnCount] = {-1, -1, -1, -1, -1, -1, -1};
     const std::vector<std::string_view> header = Fields(line);
     for (int i = 0; i < static_cast<int>(header.size()); ++i) {

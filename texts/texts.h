@@ -199,7 +199,7 @@ enum class Text {
     BandSpanMenu,
     BandSpanPrompt,
     BandSpanInvalid,
-    BandSpanPower,  // %1 the span in Hz, %2 the power with its unit
+    BandSpanPower,      // %1 the span in Hz, %2 the power with its unit
     NoiseDensityVolts,  // %1 in nV/sqrt(Hz)
     MinHold,
     MarkerMin,

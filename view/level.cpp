@@ -49,8 +49,8 @@ std::string LevelReadout(int x, int y, int sampleRate, const LevelTraces& traces
     if (traces.reference != nullptr) text += "\n参照 " + DbText(traces.reference[bin], axis);
     if (traces.differenceDb != nullptr) {
         const double d = traces.differenceDb[bin];
-        text += "\n差 " + (std::isinf(d) ? std::string(d > 0 ? "∞" : "-∞") : FixedOneDecimal(d)) +
-                "dB";
+        text +=
+            "\n差 " + (std::isinf(d) ? std::string(d > 0 ? "∞" : "-∞") : FixedOneDecimal(d)) + "dB";
     }
     return text;
 }

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
 #include <cstdio>
+#include <string>
 
 #include "dsp/q15.h"
 #include "view/canvas.h"

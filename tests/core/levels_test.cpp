@@ -8,8 +8,8 @@
 #include "dsp/tables.h"
 #include "measure/window_levels.h"
 #include "tests/core/core_fixture.h"
-#include "view/plot.h"
 #include "view/level.h"
+#include "view/plot.h"
 #include "view/zoom.h"
 
 namespace {

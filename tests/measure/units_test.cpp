@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Levels in real units and the values a user types for them.
+#include "measure/units.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "dsp/tables.h"
-#include "measure/units.h"
 #include "measure/window_levels.h"
 
 namespace {
@@ -43,9 +44,10 @@ TEST(UnitsTest, TypedVoltagesAndBandsAreReadOrRefused) {
         const char* text;
         bool ok;
         double volts;
-    } volts[] = {{"2.5", true, 2.5}, {" 1 V ", true, 1}, {"0.01v", true, 0.01}, {"1000", true, 1000},
-                 {"0", false, 0},    {"-1", false, 0},   {"1001", false, 0},   {"", false, 0},
-                 {"V", false, 0},    {"2 mV", false, 0}, {"inf", false, 0},   {"nan", false, 0}};
+    } volts[] = {{"2.5", true, 2.5},   {" 1 V ", true, 1}, {"0.01v", true, 0.01},
+                 {"1000", true, 1000}, {"0", false, 0},    {"-1", false, 0},
+                 {"1001", false, 0},   {"", false, 0},     {"V", false, 0},
+                 {"2 mV", false, 0},   {"inf", false, 0},  {"nan", false, 0}};
     for (const auto& c : volts) {
         double v = -7;
         EXPECT_EQ(ParseVolts(c.text, v), c.ok) << c.text;
@@ -55,9 +57,14 @@ TEST(UnitsTest, TypedVoltagesAndBandsAreReadOrRefused) {
         const char* text;
         bool ok;
         double low, high;
-    } bands[] = {{"1000:2000", true, 1000, 2000}, {"0-50", true, 0, 50},  {" 5 : 5 ", true, 5, 5},
-                 {"2000:1000", false, 0, 0},      {"-5:10", false, 0, 0}, {"10", false, 0, 0},
-                 {"1:x", false, 0, 0},            {":", false, 0, 0}};
+    } bands[] = {{"1000:2000", true, 1000, 2000},
+                 {"0-50", true, 0, 50},
+                 {" 5 : 5 ", true, 5, 5},
+                 {"2000:1000", false, 0, 0},
+                 {"-5:10", false, 0, 0},
+                 {"10", false, 0, 0},
+                 {"1:x", false, 0, 0},
+                 {":", false, 0, 0}};
     for (const auto& c : bands) {
         double low = -7, high = -7;
         EXPECT_EQ(ParseBand(c.text, low, high), c.ok) << c.text;
@@ -77,7 +84,7 @@ TEST(UnitsTest, ABandTakesTheBinsWhoseCentreLiesInIt) {
     EXPECT_TRUE(BandBins(0, 1e9, 10000, first, last));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 255);
-    EXPECT_FALSE(BandBins(20, 39, 10000, first, last));  // between two centres
+    EXPECT_FALSE(BandBins(20, 39, 10000, first, last));      // between two centres
     EXPECT_FALSE(BandBins(6000, 7000, 10000, first, last));  // above fs/2
 }
 

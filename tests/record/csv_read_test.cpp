@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One spectrum read back from CSV text of the export format, and the faults it refuses.
+#include "record/csv_read.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "dsp/power.h"
 #include "record/csv.h"
-#include "record/csv_read.h"
 
 namespace {
 

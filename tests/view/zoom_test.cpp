@@ -129,7 +129,8 @@ TEST(LevelAxisTest, TheDifferenceTraceStandsOnTheMiddleLine) {
     EXPECT_NEAR(difference[40], 20, 1e-12);
     Canvas canvas;
     DrawAxes(canvas, 10000);
-    PlotSpectrum(canvas, frame.words, PlotOverlay{.reference = reference, .differenceDb = difference});
+    PlotSpectrum(canvas, frame.words,
+                 PlotOverlay{.reference = reference, .differenceDb = difference});
     EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 40, 169), Rgb(200, 120, 255));
     EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 10, 272), Rgb(200, 120, 255));
     EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 40, PowerRow(reference[40])), Rgb(176, 176, 176));
