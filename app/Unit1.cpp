@@ -49,7 +49,6 @@ TForm1::TForm1(QWidget* owner, SettingsStore* settings) : QWidget(owner) {
     StatusBar1->SetPanelWidths({200, 50, 300, 50});
 
     Core = std::make_unique<WindowCore>(*this);
-    if (settings != nullptr) Core->Features.UseSettings(*settings);
     Image1->SetCanvas(&Core->Image());
     // Each group shows the core's first selection before any handler is connected, so
     // none runs while the window is built.
@@ -90,6 +89,8 @@ TForm1::TForm1(QWidget* owner, SettingsStore* settings) : QWidget(owner) {
     connect(Button1, &QPushButton::clicked, this, [this] { Core->Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Core->Button2Click(); });
     Features = std::make_unique<PlotFeatures>(*this);
+    // The menu's entries exist now to show the unit the settings hold.
+    if (settings != nullptr) Core->Features.UseSettings(*settings);
 
     Core->FormCreate();
 }

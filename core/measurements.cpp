@@ -26,6 +26,16 @@ std::string Level(double value, std::string_view unit) {
     return Db(value) + std::string(unit);
 }
 
+// A voltage with one decimal and the prefix that puts it at 1 or above: "170.4µ".
+std::string Volts(double volts) {
+    if (!std::isfinite(volts)) return Db(volts);
+    const char* prefixes[] = {"n", "µ", "m", ""};
+    double scaled = volts * 1e9;
+    int i = 0;
+    for (; i < 3 && std::abs(scaled) >= 999.95; ++i) scaled /= 1000;
+    return FixedOneDecimal(scaled) + prefixes[i];
+}
+
 // Shortest text of a frequency for the typed span.
 std::string HzText(double hz) {
     char text[32];
@@ -213,8 +223,9 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     panelText_ += "\n" + Fill(Japanese(Text::NoiseDensity),
                               Level(m.noiseDensityDbfsHz + scale_.dbfsShiftDb, sumUnit));
     if (scale_.real) {
-        const double nv = VoltsPerRootHz(m.noiseDensityDbfsHz, scale_.fullScaleVolts) * 1e9;
-        panelText_ += "\n" + Fill(Japanese(Text::NoiseDensityVolts), FixedOneDecimal(nv));
+        panelText_ +=
+            "\n" + Fill(Japanese(Text::NoiseDensityVolts),
+                        Volts(VoltsPerRootHz(m.noiseDensityDbfsHz, scale_.fullScaleVolts)));
     }
     const auto band = [&](int first, int last) {
         return Level(BandPowerDbfs(powers_, first, last, fullScalePowerDb_) + scale_.dbfsShiftDb,

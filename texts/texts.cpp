@@ -295,7 +295,7 @@ constexpr Row Rows[] = {
      "範囲は 下限:上限（Hz、0 ≤ 下限 ≤ 上限、ビンを含む幅）で入力してください",
      "type LOW:HIGH in Hz, 0 <= LOW <= HIGH, holding a bin"},
     {Text::BandSpanPower, "帯域 %1Hz %2", "band %1Hz %2"},
-    {Text::NoiseDensityVolts, "NSD %1nV/√Hz", "NSD %1nV/sqrt(Hz)"},
+    {Text::NoiseDensityVolts, "NSD %1V/√Hz", "NSD %1V/sqrt(Hz)"},
     {Text::MinHold, "最小値ホールド", "min hold"},
     {Text::MarkerMin, "最小値", "min"},
     {Text::ReferenceMenu, "参照波形", "reference trace"},

@@ -200,7 +200,7 @@ enum class Text {
     BandSpanPrompt,
     BandSpanInvalid,
     BandSpanPower,      // %1 the span in Hz, %2 the power with its unit
-    NoiseDensityVolts,  // %1 in nV/sqrt(Hz)
+    NoiseDensityVolts,  // %1 in V/sqrt(Hz) with its prefix
     MinHold,
     MarkerMin,
     ReferenceMenu,

@@ -134,8 +134,8 @@ int DifferenceRow(double db, int rangeDb) {
 
 std::string LevelAxisLabel(int plotDb, const LevelAxis& axis) {
     const double value = plotDb + axis.offsetDb;
-    const double whole = std::round(value);
-    if (std::abs(value - whole) < 0.05) return std::to_string(static_cast<long long>(whole));
+    if (axis.offsetDb == std::round(axis.offsetDb))
+        return std::to_string(static_cast<long long>(value));
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", value);
     return text;

@@ -56,7 +56,7 @@ struct LevelAxis {
     bool Plain() const { return offsetDb == 0 && unit == "dB"; }
 };
 // The label of a level axis line at plotDb: a whole number where the shift is whole, else
-// with one decimal.
+// with one decimal (every label of the axis alike).
 std::string LevelAxisLabel(int plotDb, const LevelAxis& axis);
 // The text of the frequency read-out for the pointer at (x, y) in image pixels:
 // "<f>Hz" inside the plot area, empty outside (UTF-8).

@@ -52,11 +52,8 @@ bool SameInside(const Canvas& a, const Canvas& b, int left, int top, int right, 
 
 TEST_F(LevelsTest, AUnitRelabelsTheAxisAndMovesEveryLevelByTheWindowsConstant) {
     EXPECT_TRUE(Shown(Command::UnitPlotDb));
-    core->MenuChosen(Command::Marker1);
-    core->MenuChosen(Command::MeasurePanel);
     Plot();
     Canvas plain = core->Image();
-    EXPECT_EQ(M().MarkerReadout(1), "M1 1250.0Hz -6.0dB");
 
     core->MenuChosen(Command::UnitDbv);
     EXPECT_TRUE(Shown(Command::UnitDbv));
@@ -65,12 +62,6 @@ TEST_F(LevelsTest, AUnitRelabelsTheAxisAndMovesEveryLevelByTheWindowsConstant) {
     EXPECT_NEAR(core->Features.Scale().binOffsetDb, 12.041 - 3.010, 0.002);
     EXPECT_NEAR(core->Features.Scale().sumOffsetDb, 10.28 - 3.010, 0.01);
     Plot(1000);
-    EXPECT_EQ(M().MarkerReadout(1), "M1 1250.0Hz 3.0dBV");
-    const std::string& panel = M().PanelText();
-    EXPECT_NE(panel.find("dBV/Hz"), std::string::npos) << panel;
-    EXPECT_NE(panel.find("nV/√Hz"), std::string::npos) << panel;
-    EXPECT_NE(panel.find("1250.0Hz 3.0dBV"), std::string::npos) << panel;  // the peak table
-
     // The plot's pixels stay; only the level labels and the unit's name change.
     EXPECT_TRUE(SameInside(core->Image(), plain, PlotLeft, PlotTop, PlotRight, PlotBottom));
     EXPECT_FALSE(SameInside(core->Image(), plain, 0, 0, PlotLeft - 2, Canvas::Height));
@@ -78,7 +69,16 @@ TEST_F(LevelsTest, AUnitRelabelsTheAxisAndMovesEveryLevelByTheWindowsConstant) {
     DrawAxes(axes, 10000, PlotView{}, LevelAxis{core->Features.Scale().binOffsetDb, "dBV"});
     EXPECT_TRUE(SameInside(core->Image(), axes, 0, 0, PlotLeft - 2, Canvas::Height));
 
-    // The level label reads the unit too.
+    // The marker, the panel and the level label read the unit.
+    core->MenuChosen(Command::Marker1);
+    core->MenuChosen(Command::MeasurePanel);
+    Plot(2000);
+    EXPECT_EQ(M().MarkerReadout(1), "M1 1250.0Hz 3.0dBV");
+    const std::string& panel = M().PanelText();
+    EXPECT_NE(panel.find("dBV/Hz"), std::string::npos) << panel;
+    // The frame's floor of 1 LSB a bin reads some 16 µV/√Hz at 1 V full scale.
+    EXPECT_NE(panel.find("µV/√Hz"), std::string::npos) << panel;
+    EXPECT_NE(panel.find("1250.0Hz 3.0dBV"), std::string::npos) << panel;  // the peak table
     core->MenuChosen(Command::Level);
     core->Image1MouseMove(PlotLeft + 2 * 64, 100);
     EXPECT_NE(window.levelLabel.find("\n3.0dBV"), std::string::npos) << window.levelLabel;
@@ -86,20 +86,19 @@ TEST_F(LevelsTest, AUnitRelabelsTheAxisAndMovesEveryLevelByTheWindowsConstant) {
     // Another window moves the constant: the rectangular window's bin holds full scale
     // at -6.02 dB, so the same words read 6.02 dB lower.
     core->SelectItem(Group::Window, Rectangular);
-    Plot(2000);
+    Plot(3000);
     EXPECT_EQ(M().MarkerReadout(1), "M1 1250.0Hz -3.0dBV");
 
-    // Back to the plot's scale: the plain axes again.
+    // Back to the plot's scale: its dB, and with everything off the plain image.
     core->SelectItem(Group::Window, 1);
     core->MenuChosen(Command::UnitPlotDb);
+    Plot(4000);
+    EXPECT_EQ(M().MarkerReadout(1), "M1 1250.0Hz -6.0dB");
     core->MenuChosen(Command::Marker1);
     core->MenuChosen(Command::MeasurePanel);
     core->MenuChosen(Command::Level);
-    Plot(3000);
-    Canvas expected;
-    DrawAxes(expected, 10000);
-    PlotSpectrum(expected, frame);
-    EXPECT_TRUE(SameInside(core->Image(), expected, 0, 0, Canvas::Width, Canvas::Height));
+    Plot(5000);
+    EXPECT_TRUE(SameInside(core->Image(), plain, 0, 0, Canvas::Width, Canvas::Height));
 }
 
 TEST_F(LevelsTest, TheFullScaleIsTypedInAndKeptWithTheUnitInTheSettings) {

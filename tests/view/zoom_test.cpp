@@ -92,7 +92,7 @@ TEST(LevelAxisTest, LabelsMoveByTheUnitsShiftAndFitTheMargin) {
                  {-50, {9.0309, "dBV"}, "-41.0"},
                  {-50, {10.0, "dBm"}, "-40"},
                  {0, {-3.0103, "dBV"}, "-3.0"},
-                 {-10, {10.04, "dBm"}, "0"}};
+                 {-10, {10.04, "dBm"}, "0.0"}};
     for (const auto& c : cases) EXPECT_EQ(LevelAxisLabel(c.plotDb, c.axis), c.label);
 
     // From 10 mV in a flat-top bin's dBV to 100 V in a rectangular bin's dBm.
@@ -120,20 +120,25 @@ TEST(LevelAxisTest, TheDifferenceTraceStandsOnTheMiddleLine) {
     EXPECT_EQ(DifferenceRow(INFINITY, 100), PlotTop);
     EXPECT_EQ(DifferenceRow(-INFINITY, 100), PlotBottom);
     const ToneFrame frame;
-    double reference[256] = {}, difference[256];
-    reference[40] = 0.25 / 100;  // 20 dB below the tone
+    double reference[256], difference[256];
+    for (double& r : reference) r = 1e-4;  // -40 dB: row 220
+    reference[40] = 0.25 / 100;            // 20 dB below the tone
     double power[256] = {};
     power[40] = 0.25;
     DifferenceDb(power, reference, difference);
-    EXPECT_EQ(difference[0], 0);
+    EXPECT_EQ(difference[0], -INFINITY);
     EXPECT_NEAR(difference[40], 20, 1e-12);
+    const double zeros[256] = {};
+    DifferenceDb(zeros, zeros, difference);
+    EXPECT_EQ(difference[0], 0);
+    DifferenceDb(power, reference, difference);
     Canvas canvas;
     DrawAxes(canvas, 10000);
     PlotSpectrum(canvas, frame.words,
                  PlotOverlay{.reference = reference, .differenceDb = difference});
     EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 40, 169), Rgb(200, 120, 255));
-    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 10, 272), Rgb(200, 120, 255));
-    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 40, PowerRow(reference[40])), Rgb(176, 176, 176));
+    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 10, PlotBottom), Rgb(200, 120, 255));
+    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 10, 220), Rgb(176, 176, 176));
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ class TextBoxTest : public testing::Test {
 TEST_F(TextBoxTest, TheBoxGivesTheLineTypedAtOkOnly) {
     Window& window = form;
     for (const int button : {IDOK, IDCANCEL}) {
-        BoxAction action{L"1000:2000", button};
+        BoxAction action;
+        action.typed = L"1000:2000";
+        action.button = button;
         Answer(action);
         std::string text = "5:10";
         EXPECT_EQ(window.AskText("帯域", "範囲\n(Hz)", text), button == IDOK);
@@ -86,7 +88,8 @@ TEST_F(TextBoxTest, TheFullScaleTypedFromTheMenuIsKeptInTheRegistry) {
     EXPECT_EQ(settings.Read("full_scale_volts"), "");
     form.Core().Features.UseSettings(settings);
     form.Core().MenuChosen(Command::UnitDbv);
-    BoxAction action{L"2.5 V"};
+    BoxAction action;
+    action.typed = L"2.5 V";
     Answer(action);
     form.Core().MenuChosen(Command::FullScale);
     EXPECT_TRUE(action.seen);
