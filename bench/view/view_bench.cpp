@@ -78,7 +78,9 @@ BENCHMARK(BM_PlotSpectrumWithOverlay)->Unit(benchmark::kMicrosecond);
 
 // What min hold, the reference and the difference add to a pass (aim: at most 20 us over
 // BM_PlotSpectrumSine): the minimum taken in, the difference worked out, and the plot
-// with the three more traces.
+// with the three more traces. reference:0 is a steady signal, its reference 0.4 dB
+// below it; reference:1 another tone and twice the noise, whose difference swings over
+// the whole plot from bin to bin (the slowest lines to draw).
 void BM_PlotSpectrumWithMinimumAndReference(benchmark::State& state) {
     Canvas canvas;
     DrawAxes(canvas, 10000);
@@ -88,7 +90,8 @@ void BM_PlotSpectrumWithMinimumAndReference(benchmark::State& state) {
     double power[256], reference[256], difference[256];
     for (int k = 0; k < 256; ++k) {
         power[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
-        reference[k] = BinPower(older[2 * k], older[2 * k + 1]);
+        reference[k] = state.range(0) == 0 ? power[k] / 1.1
+                                           : BinPower(older[2 * k], older[2 * k + 1]);
     }
     MinHold minimum;
     for (auto _ : state) {
@@ -101,7 +104,11 @@ void BM_PlotSpectrumWithMinimumAndReference(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.Pixels());
     }
 }
-BENCHMARK(BM_PlotSpectrumWithMinimumAndReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlotSpectrumWithMinimumAndReference)
+    ->ArgName("reference")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PowerAverage(benchmark::State& state) {
     auto average = std::make_unique<PowerAverage>();
