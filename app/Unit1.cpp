@@ -38,7 +38,7 @@ constexpr Group Groups[] = {Group::SampleRate, Group::Window, Group::Source, Gro
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner) {
+TForm1::TForm1(QWidget* owner, SettingsStore* settings) : QWidget(owner) {
     setFont(WindowFont(12));
     setupUi(this);
     setFixedSize(755, 590);
@@ -89,6 +89,8 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner) {
     connect(Button1, &QPushButton::clicked, this, [this] { Core->Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Core->Button2Click(); });
     Features = std::make_unique<PlotFeatures>(*this);
+    // The menu's entries exist now to show the unit the settings hold.
+    if (settings != nullptr) Core->Features.UseSettings(*settings);
 
     Core->FormCreate();
 }
@@ -179,6 +181,13 @@ std::string TForm1::SaveFileName(const std::string& caption, const std::string& 
 
 std::string TForm1::OpenFileName(const std::string& caption, const std::string& filter) {
     return CurrentToolkit().GetOpenFileName(this, Q(caption), Q(filter)).toStdString();
+}
+
+bool TForm1::AskText(const std::string& caption, const std::string& prompt, std::string& text) {
+    QString line = Q(text);
+    if (!CurrentToolkit().GetText(this, Q(caption), Q(prompt), line)) return false;
+    text = line.toStdString();
+    return true;
 }
 
 void TForm1::BeginProgress(const std::string& caption, const std::string& text, int maximum) {

@@ -18,7 +18,8 @@ class TForm1 : public QWidget, public Ui::TForm1, public Window {
     Q_OBJECT
 
   public:
-    explicit TForm1(QWidget* owner = nullptr);
+    // settings: where the level unit and the full scale are kept; none keeps nothing.
+    explicit TForm1(QWidget* owner = nullptr, SettingsStore* settings = nullptr);
     ~TForm1() override;
 
     // The window's behaviour and state: selections, texts, the run, the image.
@@ -43,6 +44,7 @@ class TForm1 : public QWidget, public Ui::TForm1, public Window {
     bool QueryPerformanceCounter(std::int64_t& count) override;
     std::string SaveFileName(const std::string& caption, const std::string& filter) override;
     std::string OpenFileName(const std::string& caption, const std::string& filter) override;
+    bool AskText(const std::string& caption, const std::string& prompt, std::string& text) override;
     void BeginProgress(const std::string& caption, const std::string& text, int maximum) override;
     bool Progress(int value) override;
     void EndProgress() override;

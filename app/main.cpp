@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/no_display.h"
 #include "app/qt_options.h"
+#include "app/settings_store.h"
 #include "session/attach.h"
 #include "session/window_options.h"
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     noDisplay.reset();
     return RunShowingExceptions([&] {
         const ProgramBoard board(options.board, options.trace);
-        TForm1 form;
+        QtSettingsStore settings;
+        TForm1 form(nullptr, &settings);
         form.Core->UseBoard(options.board, options.trace);
         form.show();
         application.exec();

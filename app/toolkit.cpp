@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -107,6 +108,20 @@ bool QtToolkit::AskYesNo(QWidget* owner, const QString& text, const QString& cap
     box.button(QMessageBox::No)->setText(QString::fromUtf8(Japanese(Text::NoButton)));
     ExecModalDialog(box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+bool QtToolkit::GetText(QWidget* owner, const QString& caption, const QString& prompt,
+                        QString& text) {
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QString::fromUtf8(Japanese(Text::CancelButton)));
+    ExecModalDialog(dialog);
+    if (dialog.result() != QDialog::Accepted) return false;
+    text = dialog.textValue();
+    return true;
 }
 
 // Modal to its window, so that no other handler of the form runs while the board is

@@ -37,6 +37,10 @@ class Toolkit {
                                     const QString& filter) = 0;
     // Modal box with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // Modal box asking for one line under prompt, the field starting with text: true with
+    // the line in text at OK, false at Cancel.
+    virtual bool GetText(QWidget* owner, const QString& caption, const QString& prompt,
+                         QString& text) = 0;
     // A progress dialog with a Cancel button over owner, one at a time, up until
     // EndProgress. Progress shows value (0..maximum) and dispatches pending messages;
     // false once the user has pressed Cancel.
@@ -68,6 +72,8 @@ class QtToolkit final : public Toolkit {
     QString GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString GetOpenFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+    bool GetText(QWidget* owner, const QString& caption, const QString& prompt,
+                 QString& text) override;
     void BeginProgress(QWidget* owner, const QString& caption, const QString& text,
                        int maximum) override;
     bool Progress(int value) override;

@@ -85,7 +85,9 @@ std::string HelpText() {
            "  --band LOW:HIGH         the band power between LOW and HIGH Hz in the JSON lines\n"
            "                          (implies --measure)\n"
            "  --full-scale VOLTS      the converter's full scale as a peak voltage, for the\n"
-           "                          noise density in V/sqrt(Hz) (1.0)\n"
+           "                          noise density in V/sqrt(Hz) and --unit (1.0)\n"
+           "  --unit dbfs|dbv|dbm     the JSON lines add the levels in this unit: dBFS, dBV\n"
+           "                          (RMS) or dBm into 50 ohms (implies --measure)\n"
            "Output:\n"
            "  --format csv|npy|raw    csv: frame,bin,frequency_hz,re,im,db per bin;\n"
            "                          npy: int16 array (frames, 256, 2) of (re, im);\n"
@@ -200,7 +202,7 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
         static constexpr const char* Valued[] = {
             "--cable",  "--parport",     "--port",       "--port-base", "--source",    "--rate",
             "--window", "--frames",      "--seconds",    "--format",    "--configure", "--flash",
-            "-o",       "--measure-out", "--full-scale", "--band"};
+            "-o",       "--measure-out", "--full-scale", "--band",      "--unit"};
         if (IndexOf(Valued, name) < 0 || (name == "--port-base" && !TakesPortBase)) {
             if (!argument.starts_with("-") || argument == "-") {
                 return usage("unexpected argument '" + argument + "'");
@@ -273,6 +275,12 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             if (value.empty() || *end != '\0' || !(options.fullScaleVolts > 0) ||
                 !std::isfinite(options.fullScaleVolts))
                 return usage("--full-scale takes a peak voltage above 0, not '" + value + "'");
+        } else if (name == "--unit") {
+            static constexpr const char* Units[] = {"dbfs", "dbv", "dbm"};
+            options.levelUnit = IndexOf(Units, value);
+            if (options.levelUnit < 0)
+                return usage("--unit takes dbfs, dbv or dbm, not '" + value + "'");
+            options.measure = true;
         } else if (name == "--band") {
             char* end = nullptr;
             options.bandLowHz = std::strtod(value.c_str(), &end);

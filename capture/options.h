@@ -24,6 +24,7 @@ struct CaptureOptions : BoardDescription {
     std::string measureOut;       // each frame's figures as JSON lines; empty: none
     double fullScaleVolts = 1.0;  // the converter's full scale, peak volts
     double bandLowHz = -1, bandHighHz = -1;  // --band: the span of the band power; -1: none
+    int levelUnit = -1;  // --unit: a LevelUnit the JSON lines add levels in; -1: none
     // --configure FILE.bit loads the FPGA, --flash FILE.bit writes the XCF flash (and loads
     // the FPGA from it), before the detection. Frames are then taken only when --frames,
     // --seconds or -o asks for them.

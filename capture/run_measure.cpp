@@ -63,6 +63,18 @@ std::string MeasureJsonLine(std::int64_t frame, const Measurement& m,
         line += ", \"band_power_dbfs\": ";
         Append(line, "%.6f", extras.bandPowerDbfs);
     }
+    const LevelScale& scale = extras.scale;
+    if (extras.unit) {
+        // Sums over bins are referred to the full-scale sine's power, a bin to its bin.
+        line += ", \"unit\": \"" + std::string(scale.unit) + "\", \"fundamental_level\": ";
+        Append(line, "%.6f", m.fundamentalDb + scale.sumOffsetDb);
+        line += ", \"noise_density_hz\": ";
+        Append(line, "%.6f", m.noiseDensityDbfsHz + scale.dbfsShiftDb);
+        if (extras.band) {
+            line += ", \"band_power\": ";
+            Append(line, "%.6f", extras.bandPowerDbfs + scale.dbfsShiftDb);
+        }
+    }
     line += ", \"peaks\": [";
     for (int i = 0; i < m.peakCount; ++i) {
         const Peak& p = m.peaks[i];
@@ -72,6 +84,10 @@ std::string MeasureJsonLine(std::int64_t frame, const Measurement& m,
         Append(line, "%.6f", p.levelDb);
         line += ", \"dbc\": ";
         Append(line, "%.6f", p.fromFundamentalDb);
+        if (extras.unit) {
+            line += ", \"level\": ";
+            Append(line, "%.6f", p.levelDb + scale.binOffsetDb);
+        }
         line += "}";
     }
     line += "]}\n";
@@ -95,6 +111,11 @@ bool RunMeasure::Open(const CaptureOptions& options, const std::int16_t (&window
     settings_.fullScalePowerDb = LevelsOfWindow(window).fullScalePowerDb;
     settings_.fundamentalHz = options.measureHz;
     fullScaleVolts_ = options.fullScaleVolts;
+    unit_ = options.levelUnit >= 0;
+    if (unit_) {
+        scale_ = MakeLevelScale(static_cast<LevelUnit>(options.levelUnit), fullScaleVolts_,
+                                LevelsOfWindow(window));
+    }
     if (options.bandLowHz >= 0) {
         // The bins whose frequency k fs / 512 lies within the band.
         const double binHz = settings_.sampleRate / 512.0;
@@ -131,7 +152,7 @@ bool RunMeasure::Add(const std::int16_t (&frame)[512]) {
     for (int i = 0; i < 7; ++i) figures_[i].Add(values[i]);
     const std::int64_t n = frames_++;
     if (!writing_) return true;
-    MeasureLineExtras extras{fullScaleVolts_, bandFirst_ >= 0, 0};
+    MeasureLineExtras extras{fullScaleVolts_, bandFirst_ >= 0, 0, unit_, scale_};
     if (extras.band) {
         double power[MeasureBins];
         for (int k = 0; k < MeasureBins; ++k) power[k] = BinPower(frame[2 * k], frame[2 * k + 1]);

@@ -12,6 +12,7 @@
 
 #include "capture/options.h"
 #include "measure/measure.h"
+#include "measure/units.h"
 #include "record/frame_target.h"
 
 class RunMeasure {
@@ -45,6 +46,8 @@ class RunMeasure {
 
     MeasureSettings settings_;
     double fullScaleVolts_ = 1;
+    bool unit_ = false;
+    LevelScale scale_;
     int bandFirst_ = -1, bandLast_ = -1;  // the band power's bins; -1: no band
     bool writing_ = false;
     bool stopped_ = false;
@@ -61,6 +64,9 @@ struct MeasureLineExtras {
     double fullScaleVolts = 1;
     bool band = false;
     double bandPowerDbfs = 0;
+    // With a unit: the fundamental, the band, the noise density and each peak in it too.
+    bool unit = false;
+    LevelScale scale;
 };
 
 // One frame's figures as a JSON object on one line, with its newline; null for a figure

@@ -10,6 +10,7 @@
 #include "view/canvas.h"
 #include "view/level.h"
 #include "view/markers.h"
+#include "view/reference.h"
 #include "view/zoom.h"
 
 namespace {
@@ -34,6 +35,7 @@ SpectrumFeatures::SpectrumFeatures(WindowCore& core)
     : core_(core), average_(std::make_unique<PowerAverage>()) {
     checked_[static_cast<int>(Command::DecayOff)] = true;
     checked_[static_cast<int>(Command::AverageOff)] = true;
+    checked_[static_cast<int>(Command::UnitPlotDb)] = true;
 }
 
 SpectrumFeatures::~SpectrumFeatures() {
@@ -49,6 +51,8 @@ void SpectrumFeatures::SetChecked(Command command, bool checked) {
 void SpectrumFeatures::ShowMeasuringWindow(int windowKind) {
     SetChecked(Command::FlatTopWindow, windowKind == FlatTop);
     SetChecked(Command::BlackmanHarrisWindow, windowKind == BlackmanHarris);
+    // Full scale in a bin differs from window to window, and so does a unit's axis.
+    if (unit_ != Command::UnitPlotDb) ScaleChanged();
 }
 
 void SpectrumFeatures::Choose(Command command) {
@@ -64,7 +68,33 @@ void SpectrumFeatures::Choose(Command command) {
             peak_.Clear();
             return UpdateMarkers();
         case Command::ClearPeak:
+            // Both held traces start afresh.
+            minimum_.Clear();
             return peak_.Clear();
+        case Command::MinHold:
+            SetChecked(command, on);
+            minimumOn_ = on;
+            minimum_.Clear();
+            return UpdateMarkers();
+        case Command::UnitPlotDb:
+        case Command::UnitDbfs:
+        case Command::UnitDbv:
+        case Command::UnitDbm:
+            return ChooseUnit(command);
+        case Command::FullScale:
+            return AskFullScale();
+        case Command::BandSpan:
+            return AskBandSpan();
+        case Command::StoreReference:
+            return StoreReference();
+        case Command::ClearReference:
+            return ClearReference();
+        case Command::DifferenceTrace:
+            return ShowDifference(on);
+        case Command::LoadReference:
+            return LoadReference();
+        case Command::SaveReference:
+            return SaveReference();
         case Command::DecayOff:
         case Command::Decay10:
         case Command::Decay30:
@@ -123,7 +153,7 @@ void SpectrumFeatures::Choose(Command command) {
 }
 
 bool SpectrumFeatures::Active() const {
-    return peakOn_ || average_->Length() > 1 || Checked(Command::Freeze) ||
+    return peakOn_ || minimumOn_ || average_->Length() > 1 || Checked(Command::Freeze) ||
            Checked(Command::SingleShot) || waterfallOn_ || recorder_.IsOpen();
 }
 
@@ -157,6 +187,7 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
         average_->Add(frame);
     }
     if (peakOn_) peak_.Add(frame, seconds);
+    if (minimumOn_) minimum_.Add(frame);
     if (waterfallOn_) AddWaterfallRow(averaging ? average_->Powers() : FramePowers(frame));
     if (recorder_.IsOpen()) {
         if (!recorder_.Append({frame, frameIndex})) {
@@ -170,6 +201,7 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
         PlotOverlay overlay;
         if (averaging) overlay.power = average_->Powers();
         if (peakOn_) overlay.peak = peak_.Powers();
+        if (minimumOn_) overlay.minimum = minimum_.Powers();
         Show(frame, frameIndex, overlay);
     }
     if (Checked(Command::SingleShot)) core_.Running = false;
@@ -177,8 +209,9 @@ void SpectrumFeatures::Plot(const std::int16_t (&frame)[512], std::int32_t frame
 
 void SpectrumFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frameIndex,
                             const PlotOverlay& overlay) {
-    PlotSpectrum(core_.Image(), frame, overlay, measurements_.View());
+    PlotSpectrum(core_.Image(), frame, WithReference(frame, overlay), measurements_.View());
     if (measurements_.Drawing()) {
+        measurements_.SetScale(Scale());
         measurements_.Update(frame, overlay.power, core_.SampleRate, core_.CoefficientImage.Window,
                              plotT0_, plotCounterFrequency_);
         measurements_.Draw(core_.Image());
@@ -190,11 +223,31 @@ void SpectrumFeatures::Show(const std::int16_t (&frame)[512], std::int32_t frame
     shownRate_ = core_.SampleRate;
     shownWithAverage_ = overlay.power != nullptr;
     shownWithPeak_ = overlay.peak != nullptr;
+    shownWithMinimum_ = overlay.minimum != nullptr;
+    if (shownWithMinimum_ && overlay.minimum != shownMinimum_)
+        std::memcpy(shownMinimum_, overlay.minimum, sizeof shownMinimum_);
     if (shownWithAverage_ && overlay.power != shownAverage_)
         std::memcpy(shownAverage_, overlay.power, sizeof shownAverage_);
     if (shownWithPeak_ && overlay.peak != shownPeak_)
         std::memcpy(shownPeak_, overlay.peak, sizeof shownPeak_);
     if (!levelText_.empty()) ShowLevel();
+}
+
+PlotOverlay SpectrumFeatures::WithReference(const std::int16_t (&frame)[512], PlotOverlay overlay) {
+    if (!ReferenceShown()) return overlay;
+    overlay.reference = reference_;
+    if (differenceOn_) {
+        DifferenceDb(overlay.power != nullptr ? overlay.power : FramePowers(frame), reference_,
+                     difference_);
+        overlay.differenceDb = difference_;
+    }
+    return overlay;
+}
+
+// A reference of another rate names other frequencies: it waits, kept, until its rate
+// is on the axis again.
+bool SpectrumFeatures::ReferenceShown() const {
+    return haveReference_ && referenceRate_ == core_.SampleRate;
 }
 
 const double* SpectrumFeatures::FramePowers(const std::int16_t (&frame)[512]) {
@@ -204,6 +257,7 @@ const double* SpectrumFeatures::FramePowers(const std::int16_t (&frame)[512]) {
 
 void SpectrumFeatures::RunStarting() {
     peak_.Clear();
+    minimum_.Clear();
     average_->Restart();
     averagedSource_ = averagedRate_ = averagedWindow_ = -1;
     haveT0_ = false;
@@ -221,8 +275,9 @@ void SpectrumFeatures::RunEnded() {
 void SpectrumFeatures::AxesDrawn() {
     haveShown_ = false;
     // The axis now names other frequencies: held peaks and waterfall rows of the old rate
-    // would stand under the wrong ones. Both start afresh, as the average does.
+    // would stand under the wrong ones. They start afresh, as the average does.
     peak_.Clear();
+    minimum_.Clear();
     waterfall_.Clear();
     waterfallRate_ = core_.SampleRate;
     core_.View().RepaintWaterfall(false);
@@ -255,6 +310,9 @@ std::string SpectrumFeatures::MarkerText() const {
         add(peak_.Decay() > 0 ? Fill(Japanese(Text::MarkerPeakDecay), Number(peak_.Decay()))
                               : Japanese(Text::MarkerPeak));
     }
+    if (minimumOn_) add(Japanese(Text::MarkerMin));
+    if (haveReference_)
+        add(Japanese(differenceOn_ ? Text::MarkerDifference : Text::MarkerReference));
     if (average_->Length() > 1) {
         add(Fill(Japanese(average_->Exponential() ? Text::MarkerExponential : Text::MarkerAverage),
                  std::to_string(average_->Length())));
@@ -289,16 +347,23 @@ void SpectrumFeatures::MouseMove(int x, int y) {
 }
 
 void SpectrumFeatures::ShowLevel() {
-    const double* power = nullptr;
-    const double* peak = nullptr;
+    LevelTraces traces;
     if (haveShown_) {
-        power = shownWithAverage_ ? shownAverage_ : FramePowers(shown_);
-        if (shownWithPeak_) peak = shownPeak_;
+        traces.power = shownWithAverage_ ? shownAverage_ : FramePowers(shown_);
+        if (shownWithPeak_) traces.peak = shownPeak_;
+        if (shownWithMinimum_) traces.minimum = shownMinimum_;
+        if (ReferenceShown()) {
+            traces.reference = reference_;
+            if (differenceOn_) {
+                DifferenceDb(traces.power, reference_, difference_);
+                traces.differenceDb = difference_;
+            }
+        }
     }
     // The label names the bin under the pointer, wherever the zoom has put it.
     const int bin = ViewBinAt(mouseX_, measurements_.View());
     const int x = bin < 0 ? mouseX_ : PlotLeft + 2 * bin;
-    std::string text = LevelReadout(x, mouseY_, core_.SampleRate, power, peak);
+    std::string text = LevelReadout(x, mouseY_, core_.SampleRate, traces, Axis());
     if (text.empty()) {
         if (!levelText_.empty()) {
             levelText_.clear();
@@ -322,7 +387,7 @@ void SpectrumFeatures::Click(int x, int y, bool second) {
 void SpectrumFeatures::Redraw(Measurements::Change change) {
     if (change == Measurements::Change::None) return;
     if (change == Measurements::Change::Axes) {
-        DrawAxes(core_.Image(), core_.SampleRate, measurements_.View());
+        DrawAxes(core_.Image(), core_.SampleRate, measurements_.View(), Axis());
         marker_.clear();
         UpdateMarkers();
     }
@@ -330,6 +395,7 @@ void SpectrumFeatures::Redraw(Measurements::Change change) {
         PlotOverlay overlay;
         if (shownWithAverage_) overlay.power = shownAverage_;
         if (shownWithPeak_) overlay.peak = shownPeak_;
+        if (shownWithMinimum_) overlay.minimum = shownMinimum_;
         Show(shown_, shownIndex_, overlay);
     }
     core_.View().RepaintImage(change == Measurements::Change::Axes

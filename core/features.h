@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The analysis features of the spectrum: peak hold, averaging, freeze and single shot,
-// the level label, export and recording, and the waterfall's rows. All are off at
-// every program start, and the settings last for the program's life. While all are
-// off a pass plots exactly as it always has.
+// The analysis features of the spectrum: peak hold, min hold, averaging, freeze and single
+// shot, the level label, export and recording, the reference trace, the level unit and
+// the waterfall's rows. All are off at every program start, and the settings last for
+// the program's life; the level unit and the full-scale voltage are also kept in the
+// user's settings. While all are off a pass plots exactly as it always has.
 //
 // Everything runs on the user-interface thread: the loop calls Plot once per pass, the
 // menu and its shortcuts act at the loop's message-processing points.
@@ -15,8 +16,11 @@
 
 #include "core/measurements.h"
 #include "core/menu.h"
+#include "core/settings.h"
+#include "measure/units.h"
 #include "record/npy.h"
 #include "view/average.h"
+#include "view/minhold.h"
 #include "view/peakhold.h"
 #include "view/plot.h"
 #include "view/waterfall.h"
@@ -61,6 +65,21 @@ class SpectrumFeatures {
     bool HasShownFrame() const { return haveShown_; }
     const PowerAverage& Average() const { return *average_; }
     const PeakHold& Peak() const { return peak_; }
+    const MinHold& Minimum() const { return minimum_; }
+
+    // Reads the level unit and the full-scale voltage from store and writes them there
+    // when they change; the store must outlive the core. Without a store nothing is kept.
+    void UseSettings(SettingsStore& store);
+    // Shows the unit entries' check marks (the form shows its first state).
+    void ShowLevelUnit();
+    // How levels read: the plot's own dB, or the unit chosen for the window in use.
+    const LevelScale& Scale();
+    // The level axis's labels for the scale.
+    LevelAxis Axis();
+    double FullScaleVolts() const { return fullScaleVolts_; }
+    // The reference trace (256 powers) and the rate it was taken at, or null.
+    const double* Reference() const { return haveReference_ ? reference_ : nullptr; }
+    int ReferenceRate() const { return referenceRate_; }
 
     // The waterfall's rows and the rate they were taken at. The first opening starts the
     // history; from then on it follows every frame for the program's life, also while
@@ -84,6 +103,25 @@ class SpectrumFeatures {
     void ShowLevel();
     bool Active() const;
     const double* FramePowers(const std::int16_t (&frame)[512]);
+    // The overlay with the reference and the difference added where they are shown.
+    PlotOverlay WithReference(const std::int16_t (&frame)[512], PlotOverlay overlay);
+    bool ReferenceShown() const;
+
+    // The level unit, the full scale and the band's span (levels.cpp).
+    void ChooseUnit(Command command);
+    void AskFullScale();
+    void AskBandSpan();
+    // The unit, the window or the full scale changed: the axes, the panel and the label
+    // follow.
+    void ScaleChanged();
+    void WriteSettings();
+
+    // The reference trace (reference.cpp).
+    void StoreReference();
+    void ClearReference();
+    void ShowDifference(bool on);
+    void LoadReference();
+    void SaveReference();
     void AddWaterfallRow(const double* power);
 
     void SaveCsv();
@@ -105,6 +143,8 @@ class SpectrumFeatures {
     std::unique_ptr<PowerAverage> average_;
     PeakHold peak_;
     bool peakOn_ = false;
+    MinHold minimum_;
+    bool minimumOn_ = false;
     bool waterfallOn_ = false;
     std::int64_t lastT0_ = 0;
     bool haveT0_ = false;
@@ -119,8 +159,10 @@ class SpectrumFeatures {
     std::int32_t shownRate_ = 0;
     double shownAverage_[256] = {};
     double shownPeak_[256] = {};
+    double shownMinimum_[256] = {};
     bool shownWithAverage_ = false;
     bool shownWithPeak_ = false;
+    bool shownWithMinimum_ = false;
     double framePowers_[256] = {};
     int mouseX_ = -1, mouseY_ = -1;
     std::string levelText_;
@@ -135,6 +177,21 @@ class SpectrumFeatures {
     // Panel 2 while recording: made once, so a pass compares without allocating.
     std::string recordingText_;
     bool recordArmed_ = false;
+
+    SettingsStore* settings_ = nullptr;
+    Command unit_ = Command::UnitPlotDb;
+    double fullScaleVolts_ = 1.0;
+    LevelScale scale_;
+    int scaleWindow_ = -2;  // the window scale_ was made for; -2: make it again
+
+    // The reference: its powers, and the frame and columns it is saved with.
+    bool haveReference_ = false;
+    double reference_[256] = {};
+    std::int16_t referenceFrame_[512] = {};
+    bool referenceWithAverage_ = false;
+    int referenceRate_ = 0;
+    bool differenceOn_ = false;
+    double difference_[256] = {};
 
     // Draws the shown frame again with what a measurement command changed.
     void Redraw(Measurements::Change change);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "dsp/power.h"
@@ -18,6 +19,28 @@ std::string Db(double value) {
     if (std::isnan(value)) return "-";
     if (std::isinf(value)) return value > 0 ? "∞" : "-∞";
     return FixedOneDecimal(value);
+}
+
+// A level with its unit.
+std::string Level(double value, std::string_view unit) {
+    return Db(value) + std::string(unit);
+}
+
+// A voltage with one decimal and the prefix that puts it at 1 or above: "170.4µ".
+std::string Volts(double volts) {
+    if (!std::isfinite(volts)) return Db(volts);
+    const char* prefixes[] = {"n", "µ", "m", ""};
+    double scaled = volts * 1e9;
+    int i = 0;
+    for (; i < 3 && std::abs(scaled) >= 999.95; ++i) scaled /= 1000;
+    return FixedOneDecimal(scaled) + prefixes[i];
+}
+
+// Shortest text of a frequency for the typed span.
+std::string HzText(double hz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", hz);
+    return text;
 }
 
 std::string Hz(int bin, int sampleRate) {
@@ -95,6 +118,25 @@ Measurements::Change Measurements::Choose(Command command, bool on) {
     }
 }
 
+void Measurements::SetScale(const LevelScale& scale) {
+    if (scale.unit == scale_.unit && scale.binOffsetDb == scale_.binOffsetDb &&
+        scale.sumOffsetDb == scale_.sumOffsetDb && scale.fullScaleVolts == scale_.fullScaleVolts)
+        return;
+    scale_ = scale;
+    haveUpdate_ = false;
+}
+
+void Measurements::SetBandSpan(bool on, double lowHz, double highHz) {
+    bandOn_ = on;
+    bandLowHz_ = lowHz;
+    bandHighHz_ = highHz;
+    haveUpdate_ = false;
+}
+
+std::string Measurements::BandSpanText() const {
+    return bandOn_ ? HzText(bandLowHz_) + ":" + HzText(bandHighHz_) : std::string();
+}
+
 bool Measurements::Click(int x, int y, bool second) {
     if (y < PlotTop || y >= PlotBottom) return false;
     const int bin = ViewBinAt(x, view_);
@@ -141,7 +183,8 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     readout_[1].clear();
     const auto level = [this](int bin) { return PowerDb(powers_[bin]); };
     if (bin1_ >= 0) {
-        readout_[0] = Fill(Japanese(Text::MarkerReadout), Hz(bin1_, sampleRate), Db(level(bin1_)));
+        readout_[0] = Fill(Japanese(Text::MarkerReadout), Hz(bin1_, sampleRate),
+                           Level(level(bin1_) + scale_.binOffsetDb, scale_.unit));
     }
     if (bin2_ >= 0) {
         // Against M1 where it is on, else against 0 Hz and 0 dB.
@@ -164,7 +207,7 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
         return;
     }
     panelText_ = Fill(Japanese(Text::MeasureFundamental), FixedOneDecimal(m.fundamentalHz),
-                      Db(m.fundamentalDb));
+                      Level(m.fundamentalDb + scale_.sumOffsetDb, scale_.unit));
     const auto line = [this](const char* name, double value, const char* unit) {
         panelText_ += "\n";
         panelText_ += name;
@@ -175,17 +218,35 @@ void Measurements::WorkOut(const std::int16_t (&frame)[512], const double* power
     line("SINAD", m.sinadDb, "dB");
     line("SFDR", m.sfdrDb, "dBc");
     line("ENOB", m.enobBits, "bit");
-    panelText_ += "\n" + Fill(Japanese(Text::NoiseDensity), Db(m.noiseDensityDbfsHz));
+    // Densities and band powers are referred to full scale: dBFS on the plot's own scale.
+    const std::string_view sumUnit = scale_.real ? scale_.unit : "dBFS";
+    panelText_ += "\n" + Fill(Japanese(Text::NoiseDensity),
+                              Level(m.noiseDensityDbfsHz + scale_.dbfsShiftDb, sumUnit));
+    if (scale_.real) {
+        panelText_ +=
+            "\n" + Fill(Japanese(Text::NoiseDensityVolts),
+                        Volts(VoltsPerRootHz(m.noiseDensityDbfsHz, scale_.fullScaleVolts)));
+    }
+    const auto band = [&](int first, int last) {
+        return Level(BandPowerDbfs(powers_, first, last, fullScalePowerDb_) + scale_.dbfsShiftDb,
+                     sumUnit);
+    };
     if (bin1_ >= 0 && bin2_ >= 0) {
-        const double band = BandPowerDbfs(powers_, std::min(bin1_, bin2_), std::max(bin1_, bin2_),
-                                          fullScalePowerDb_);
-        panelText_ += "\n" + Fill(Japanese(Text::BandPower), Db(band));
+        panelText_ += "\n" + Fill(Japanese(Text::BandPower),
+                                  band(std::min(bin1_, bin2_), std::max(bin1_, bin2_)));
+    }
+    int first = 0, last = 0;
+    if (bandOn_ && BandBins(bandLowHz_, bandHighHz_, sampleRate, first, last)) {
+        panelText_ +=
+            "\n" + Fill(Japanese(Text::BandSpanPower),
+                        HzText(bandLowHz_) + "-" + HzText(bandHighHz_), band(first, last));
     }
     panelText_ += "\n";
     panelText_ += Japanese(Text::MarkerPeak);
     for (int i = 0; i < m.peakCount; ++i) {
         const Peak& p = m.peaks[i];
-        panelText_ += "\n" + FixedOneDecimal(p.frequencyHz) + "Hz " + Db(p.levelDb) + "dB";
+        panelText_ += "\n" + FixedOneDecimal(p.frequencyHz) + "Hz " +
+                      Level(p.levelDb + scale_.binOffsetDb, scale_.unit);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/menu.h"
 #include "measure/measure.h"
+#include "measure/units.h"
 #include "view/canvas.h"
 #include "view/plot.h"
 #include "view/zoom.h"
@@ -30,6 +31,13 @@ class Measurements {
     // A click on the plot at (x, y): places M1 there (second: M2) when it is on. True
     // when a marker moved.
     bool Click(int x, int y, bool second);
+
+    // The levels' unit: the read-outs and the panel are worked out again when it changed.
+    void SetScale(const LevelScale& scale);
+    // The band power over low..high Hz in the panel (on), besides the one between the
+    // markers, and the span as it is typed ("LOW:HIGH", empty while off).
+    void SetBandSpan(bool on, double lowHz, double highHz);
+    std::string BandSpanText() const;
 
     // True while the plot carries anything of ours.
     bool Drawing() const { return panelOn_ || marker1On_ || marker2On_; }
@@ -71,4 +79,7 @@ class Measurements {
     std::string panelText_;
     mutable int panelWidth_ = -1;  // of panelText_; -1 until the next Draw works it out
     std::string readout_[2];
+    LevelScale scale_;
+    bool bandOn_ = false;
+    double bandLowHz_ = 0, bandHighHz_ = 0;
 };

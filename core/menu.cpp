@@ -19,6 +19,7 @@ constexpr MenuItem Close{EndSubmenu, Command::PeakHold, Text::ConnectBoard, {}, 
 
 constexpr int DecayGroup = 1;
 constexpr int AverageGroup = 2;
+constexpr int UnitGroup = 3;
 
 constexpr MenuItem Items[] = {
     Item(Command::PeakHold, Text::PeakHold, {.key = 'P'}, true),
@@ -63,6 +64,25 @@ constexpr MenuItem Items[] = {
     Line,
     Item(Command::FlatTopWindow, Text::FlatTopWindow, {.key = 'T'}, true),
     Item(Command::BlackmanHarrisWindow, Text::BlackmanHarrisWindow, {.key = 'B'}, true),
+    Line,
+    Open(Text::LevelUnitMenu),
+    Item(Command::UnitPlotDb, Text::UnitPlotDb, {.key = 'D', .alt = true}, true, UnitGroup),
+    Item(Command::UnitDbfs, Text::UnitDbfs, {.key = 'F', .alt = true}, true, UnitGroup),
+    Item(Command::UnitDbv, Text::UnitDbv, {.key = 'V', .alt = true}, true, UnitGroup),
+    Item(Command::UnitDbm, Text::UnitDbm, {.key = 'M', .alt = true}, true, UnitGroup),
+    Line,
+    Item(Command::FullScale, Text::FullScaleMenu, {.key = 'F', .ctrl = true}),
+    Close,
+    Item(Command::BandSpan, Text::BandSpanMenu, {.key = 'G'}),
+    Item(Command::MinHold, Text::MinHold, {.key = 'N'}, true),
+    Open(Text::ReferenceMenu),
+    Item(Command::StoreReference, Text::StoreReference, {.key = 'R'}),
+    Item(Command::ClearReference, Text::ClearReference, {.key = 'R', .shift = true}),
+    Item(Command::DifferenceTrace, Text::DifferenceTrace, {.key = 'D'}, true),
+    Line,
+    Item(Command::LoadReference, Text::LoadReference, {.key = 'O', .ctrl = true}),
+    Item(Command::SaveReference, Text::SaveReference, {.key = 'R', .ctrl = true, .shift = true}),
+    Close,
 };
 
 constexpr bool EveryCommandOnce() {

@@ -39,7 +39,19 @@ enum class Command {
     ZoomReset,
     FlatTopWindow,  // the core's window state: not a feature of the spectrum
     BlackmanHarrisWindow,
-    LastCommand = BlackmanHarrisWindow,
+    UnitPlotDb,  // the level unit: the plot's own dB, dBFS, dBV (RMS), dBm into 50 ohms
+    UnitDbfs,
+    UnitDbv,
+    UnitDbm,
+    FullScale,  // the converter's full-scale voltage, typed in
+    BandSpan,   // the band power's span, typed in
+    MinHold,
+    StoreReference,
+    ClearReference,
+    DifferenceTrace,
+    LoadReference,
+    SaveReference,
+    LastCommand = SaveReference,
 };
 inline constexpr int CommandCount = static_cast<int>(Command::LastCommand) + 1;
 

@@ -62,6 +62,10 @@ class Window {
     // dialog filter such as "CSV (*.csv)".
     virtual std::string SaveFileName(const std::string& caption, const std::string& filter) = 0;
     virtual std::string OpenFileName(const std::string& caption, const std::string& filter) = 0;
+    // A modal box asking for one line: prompt (one or more lines) above a field that
+    // starts with text. True with the line typed at OK (in text), false at Cancel.
+    virtual bool AskText(const std::string& caption, const std::string& prompt,
+                         std::string& text) = 0;
     // A modal progress dialog with a Cancel button; one at a time.
     virtual void BeginProgress(const std::string& caption, const std::string& text,
                                int maximum) = 0;

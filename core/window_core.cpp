@@ -50,7 +50,8 @@ void WindowCore::FormCreate() {
     MakeBitReverseTable(BitReverse);
     MakeTwiddleTable(CoefficientImage.Twiddle);
     SelectItem(Group::SampleRate, 3);
-    DrawAxes(image_, SampleRate);
+    Features.ShowLevelUnit();
+    DrawAxes(image_, SampleRate, Features.Measure().View(), Features.Axis());
     window_.RepaintImage({0, 0, Canvas::Width, Canvas::Height});
     SetPanel(0, Japanese(Text::ConnectBoard));
 }
@@ -84,7 +85,7 @@ void WindowCore::SetGroupEnabled(Group group, bool enabled) {
 
 void WindowCore::RadioGroup1Click() {
     SampleRate = SampleRateTable[ItemIndex(Group::SampleRate)];
-    DrawAxes(image_, SampleRate, Features.Measure().View());
+    DrawAxes(image_, SampleRate, Features.Measure().View(), Features.Axis());
     Features.AxesDrawn();
     window_.RepaintImage({0, 0, Canvas::Width, Canvas::Height});
 }

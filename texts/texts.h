@@ -181,13 +181,39 @@ enum class Text {
     ZoomReset,
     FlatTopWindow,  // the windows for measuring, beside the window group's four
     BlackmanHarrisWindow,
-    MeasureFundamental,  // %1 the frequency, %2 the level
+    MeasureFundamental,  // %1 the frequency, %2 the level with its unit
     MeasureNone,
-    NoiseDensity,   // %1 in dBFS/Hz
-    BandPower,      // %1 in dBFS, between the markers
-    MarkerReadout,  // %1 the frequency, %2 the level
+    NoiseDensity,   // %1 the density with its unit before "/Hz"
+    BandPower,      // %1 the band's power with its unit, between the markers
+    MarkerReadout,  // %1 the frequency, %2 the level with its unit
     DeltaReadout,   // %1 the frequency apart, %2 the level apart
-    LastText = DeltaReadout,
+    // Levels in real units, band power over a span, min hold and the reference trace.
+    LevelUnitMenu,
+    UnitPlotDb,
+    UnitDbfs,
+    UnitDbv,
+    UnitDbm,
+    FullScaleMenu,
+    FullScalePrompt,  // %1 the present full scale
+    FullScaleInvalid,
+    BandSpanMenu,
+    BandSpanPrompt,
+    BandSpanInvalid,
+    BandSpanPower,      // %1 the span in Hz, %2 the power with its unit
+    NoiseDensityVolts,  // %1 in V/sqrt(Hz) with its prefix
+    MinHold,
+    MarkerMin,
+    ReferenceMenu,
+    StoreReference,
+    ClearReference,
+    DifferenceTrace,
+    LoadReference,
+    SaveReference,
+    NoReference,
+    ReferenceNotLoaded,
+    MarkerReference,
+    MarkerDifference,
+    LastText = MarkerDifference,
 };
 inline constexpr int TextCount = static_cast<int>(Text::LastText) + 1;
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-std::string DbText(double power) {
+std::string DbText(double power, const LevelAxis& axis = {}) {
     const double db = PowerDb(power);
-    if (std::isinf(db)) return "-∞dB";
-    return FixedOneDecimal(db) + "dB";
+    const std::string unit(axis.unit);
+    if (std::isinf(db)) return "-∞" + unit;
+    return FixedOneDecimal(db + axis.offsetDb) + unit;
 }
 
 }  // namespace
@@ -32,12 +33,24 @@ std::string FixedOneDecimal(double value) {
 }
 
 std::string LevelReadout(int x, int y, int sampleRate, const double* power, const double* peak) {
+    return LevelReadout(x, y, sampleRate, LevelTraces{.power = power, .peak = peak}, LevelAxis{});
+}
+
+std::string LevelReadout(int x, int y, int sampleRate, const LevelTraces& traces,
+                         const LevelAxis& axis) {
     if (x < PlotLeft || x >= PlotRight || y < PlotTop || y >= PlotBottom) return {};
     // Bin k is drawn at x 48 + 2k; its centre frequency is k x rate / 512.
     const int bin = (x - PlotLeft) / 2;
     const double frequency = static_cast<double>(bin) * sampleRate / 512.0;
     std::string text = "ビン " + std::to_string(bin) + "\n" + FixedOneDecimal(frequency) + "Hz";
-    if (power != nullptr) text += "\n" + DbText(power[bin]);
-    if (peak != nullptr) text += "\nピーク " + DbText(peak[bin]);
+    if (traces.power != nullptr) text += "\n" + DbText(traces.power[bin], axis);
+    if (traces.peak != nullptr) text += "\nピーク " + DbText(traces.peak[bin], axis);
+    if (traces.minimum != nullptr) text += "\n最小 " + DbText(traces.minimum[bin], axis);
+    if (traces.reference != nullptr) text += "\n参照 " + DbText(traces.reference[bin], axis);
+    if (traces.differenceDb != nullptr) {
+        const double d = traces.differenceDb[bin];
+        text +=
+            "\n差 " + (std::isinf(d) ? std::string(d > 0 ? "∞" : "-∞") : FixedOneDecimal(d)) + "dB";
+    }
     return text;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "view/plot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "dsp/q15.h"
@@ -18,6 +20,9 @@ constexpr Color Red{255, 0, 0};
 constexpr Color Blue{0, 0, 255};
 constexpr Color Yellow{255, 255, 0};
 constexpr Color Green{0, 255, 0};
+constexpr Color Orange{255, 160, 0};
+constexpr Color LightGray{176, 176, 176};
+constexpr Color Violet{200, 120, 255};
 
 int VerticalLineX(int i) {
     return PlotLeft + (i * PlotSize) / 5;
@@ -100,10 +105,14 @@ void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOv
     canvas.SetPenColor(Gray);
     DrawGrid(canvas);
 
-    // Real, imaginary, then power: the power trace lies on top, also over the held peak
-    // where the two meet.
+    // Reference, real, imaginary, then power: the power trace lies on top, also over the
+    // held peak and minimum where they meet; the difference has a scale of its own.
+    if (overlay.reference != nullptr)
+        DrawTrace(canvas, LightGray, [&](int k) { return PowerRow(overlay.reference[k]); });
     DrawTrace(canvas, Red, [&](int k) { return LinearY(frame[2 * k]); });
     DrawTrace(canvas, Blue, [&](int k) { return LinearY(frame[2 * k + 1]); });
+    if (overlay.minimum != nullptr)
+        DrawTrace(canvas, Orange, [&](int k) { return PowerRow(overlay.minimum[k]); });
     if (overlay.peak != nullptr)
         DrawTrace(canvas, Green, [&](int k) { return PowerRow(overlay.peak[k]); });
     if (overlay.power != nullptr) {
@@ -111,6 +120,25 @@ void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOv
     } else {
         DrawTrace(canvas, Yellow, [&](int k) { return PowerY(frame[2 * k], frame[2 * k + 1]); });
     }
+    if (overlay.differenceDb != nullptr) {
+        DrawTrace(canvas, Violet,
+                  [&](int k) { return DifferenceRow(overlay.differenceDb[k], 100); });
+    }
+}
+
+int DifferenceRow(double db, int rangeDb) {
+    if (std::isnan(db)) db = 0;
+    const double y = (PlotTop + PlotBottom) / 2.0 - db * PlotSize / rangeDb;
+    return static_cast<int>(std::clamp(y, double{PlotTop}, double{PlotBottom}));
+}
+
+std::string LevelAxisLabel(int plotDb, const LevelAxis& axis) {
+    const double value = plotDb + axis.offsetDb;
+    if (axis.offsetDb == std::round(axis.offsetDb))
+        return std::to_string(static_cast<long long>(value));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
 }
 
 // The logarithm and the scaling run in long double (the 64-bit mantissa of the x87 format

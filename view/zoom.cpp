@@ -16,6 +16,9 @@ constexpr Color Red{255, 0, 0};
 constexpr Color Blue{0, 0, 255};
 constexpr Color Yellow{255, 255, 0};
 constexpr Color Green{0, 255, 0};
+constexpr Color Orange{255, 160, 0};
+constexpr Color LightGray{176, 176, 176};
+constexpr Color Violet{200, 120, 255};
 
 constexpr int LabelTop = 530;
 
@@ -57,8 +60,8 @@ int ViewPowerRow(double power, const PlotView& view) {
     return static_cast<int>(std::clamp(y, double{PlotTop}, double{PlotBottom}));
 }
 
-void DrawAxes(Canvas& canvas, int sampleRate, const PlotView& view) {
-    if (view.Full()) return DrawAxes(canvas, sampleRate);
+void DrawAxes(Canvas& canvas, int sampleRate, const PlotView& view, const LevelAxis& axis) {
+    if (view.Full() && axis.Plain()) return DrawAxes(canvas, sampleRate);
     canvas.SetBrushColor(Black);
     canvas.FillRect(0, 0, canvas.ImageWidth(), canvas.ImageHeight());
     canvas.SetPenColor(Gray);
@@ -75,13 +78,14 @@ void DrawAxes(Canvas& canvas, int sampleRate, const PlotView& view) {
     const Point pen = canvas.PenPos();
     canvas.TextOut(pen.x + 4, pen.y, "Hz");
     for (int i = 0; i <= 10; ++i) {
-        const std::string label = std::to_string(view.topDb - view.rangeDb + i * view.rangeDb / 10);
+        const std::string label =
+            LevelAxisLabel(view.topDb - view.rangeDb + i * view.rangeDb / 10, axis);
         const int y = HorizontalLineY(i);
         canvas.MoveTo(PlotRight, y);
         canvas.LineTo(PlotLeft, y);
         canvas.TextOut(40 - canvas.TextWidth(label), y - canvas.TextHeight(label) / 2, label);
     }
-    canvas.TextOut(32 - canvas.TextWidth("dB"), 536, "dB");
+    canvas.TextOut(std::max(0, 32 - canvas.TextWidth(axis.unit)), 536, axis.unit);
 }
 
 void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOverlay& overlay,
@@ -99,8 +103,16 @@ void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOv
         canvas.LineTo(PlotLeft, HorizontalLineY(i));
     }
     // The top margin above the plot is the power trace's only when it is not zoomed.
+    if (overlay.reference != nullptr) {
+        DrawTrace(canvas, LightGray, view,
+                  [&](int k) { return ViewPowerRow(overlay.reference[k], view); });
+    }
     DrawTrace(canvas, Red, view, [&](int k) { return LinearY(frame[2 * k]); });
     DrawTrace(canvas, Blue, view, [&](int k) { return LinearY(frame[2 * k + 1]); });
+    if (overlay.minimum != nullptr) {
+        DrawTrace(canvas, Orange, view,
+                  [&](int k) { return ViewPowerRow(overlay.minimum[k], view); });
+    }
     if (overlay.peak != nullptr)
         DrawTrace(canvas, Green, view, [&](int k) { return ViewPowerRow(overlay.peak[k], view); });
     DrawTrace(canvas, Yellow, view, [&](int k) {
@@ -108,6 +120,10 @@ void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOv
             overlay.power != nullptr ? overlay.power[k] : BinPower(frame[2 * k], frame[2 * k + 1]),
             view);
     });
+    if (overlay.differenceDb != nullptr) {
+        DrawTrace(canvas, Violet, view,
+                  [&](int k) { return DifferenceRow(overlay.differenceDb[k], view.rangeDb); });
+    }
 }
 
 std::string FrequencyReadout(int x, int y, int sampleRate, const PlotView& view) {

@@ -27,7 +27,8 @@ inline constexpr int MinZoomBins = 8;
 inline constexpr int ZoomRangesDb[] = {100, 50, 20, 10};
 
 // DrawAxes, PlotSpectrum and FrequencyReadout for a view; the full view calls them.
-void DrawAxes(Canvas& canvas, int sampleRate, const PlotView& view);
+// A level axis other than the plain one relabels the level lines and names its unit.
+void DrawAxes(Canvas& canvas, int sampleRate, const PlotView& view, const LevelAxis& axis = {});
 void PlotSpectrum(Canvas& canvas, const std::int16_t (&frame)[512], const PlotOverlay& overlay,
                   const PlotView& view);
 std::string FrequencyReadout(int x, int y, int sampleRate, const PlotView& view);

@@ -9,6 +9,7 @@
 #include "core/menu.h"
 #include "texts/texts.h"
 #include "win32/layout.h"
+#include "win32/text_box.h"
 #include "win32/toolkit.h"
 #include "win32/wide.h"
 
@@ -243,6 +244,10 @@ std::string Win32Form::SaveFileName(const std::string& caption, const std::strin
 
 std::string Win32Form::OpenFileName(const std::string& caption, const std::string& filter) {
     return ::OpenFileName(window_.Handle(), caption, filter);
+}
+
+bool Win32Form::AskText(const std::string& caption, const std::string& prompt, std::string& text) {
+    return AskTextBox(window_.Handle(), caption, prompt, text);
 }
 
 // Modal to the main window: while it is up the main window takes no input, though a

@@ -13,6 +13,7 @@
 #include "session/window_options.h"
 #include "texts/texts.h"
 #include "win32/form.h"
+#include "win32/registry_store.h"
 #include "win32/toolkit.h"
 #include "win32/wide.h"
 
@@ -45,7 +46,9 @@ int Run(const std::vector<std::string>& args) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!MainWindow::RegisterClasses(instance)) throw std::runtime_error("RegisterClassExW failed");
     const ProgramBoard board(options.board, options.trace);
+    RegistrySettingsStore settings(L"Software\\lamero");
     Win32Form form(instance);
+    form.Core().Features.UseSettings(settings);
     form.Core().UseBoard(options.board, options.trace);
     form.Show(SW_SHOWNORMAL);
     RunMessageLoop();

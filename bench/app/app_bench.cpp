@@ -119,6 +119,7 @@ class BenchToolkit : public Toolkit {
         return saveFileName;
     }
     QString GetOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    bool GetText(QWidget*, const QString&, const QString&, QString&) override { return false; }
     bool AskYesNo(QWidget*, const QString&, const QString&) override {
         boxShown = true;
         return false;

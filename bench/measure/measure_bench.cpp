@@ -11,6 +11,7 @@
 #include "dsp/tables.h"
 #include "measure/lobe.h"
 #include "measure/measure.h"
+#include "measure/units.h"
 #include "measure/window_levels.h"
 #include "sim/adc.h"
 #include "sim/transform.h"
@@ -71,6 +72,32 @@ void BM_MeasureFrameWithBand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MeasureFrameWithBand)->Unit(benchmark::kMicrosecond);
+
+// Everything the panel adds to the frame's figures with a unit on: the bins' powers, the
+// band between the markers and a typed span, the noise density in volts, and the unit's
+// shift on every level (aim: at most 5 us more than BM_MeasureFrame/window:1).
+void BM_MeasureFrameWithUnitsAndBands(benchmark::State& state) {
+    const ConverterFrame frame(Hanning);
+    const LevelScale scale = MakeLevelScale(LevelUnit::Dbv, 2.5, LevelsOfWindow(frame.window));
+    for (auto _ : state) {
+        Measurement m = MeasureFrame(frame.words, frame.settings);
+        double power[MeasureBins];
+        for (int k = 0; k < MeasureBins; ++k)
+            power[k] = BinPower(frame.words[2 * k], frame.words[2 * k + 1]);
+        int first = 0, last = 0;
+        BandBins(1000, 1500, 10000, first, last);
+        double levels[3 + MaxPeaks] = {
+            BandPowerDbfs(power, 50, 80, frame.settings.fullScalePowerDb) + scale.dbfsShiftDb,
+            BandPowerDbfs(power, first, last, frame.settings.fullScalePowerDb) + scale.dbfsShiftDb,
+            VoltsPerRootHz(m.noiseDensityDbfsHz, scale.fullScaleVolts)};
+        for (int i = 0; i < m.peakCount; ++i)
+            levels[3 + i] = m.peaks[i].levelDb + scale.binOffsetDb;
+        m.fundamentalDb += scale.sumOffsetDb;
+        benchmark::DoNotOptimize(m);
+        benchmark::DoNotOptimize(levels);
+    }
+}
+BENCHMARK(BM_MeasureFrameWithUnitsAndBands)->Unit(benchmark::kMicrosecond);
 
 // The averaged power: the same figures from 256 doubles.
 void BM_MeasurePowers(benchmark::State& state) {

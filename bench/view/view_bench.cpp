@@ -9,8 +9,10 @@
 #include "dsp/power.h"
 #include "view/average.h"
 #include "view/canvas.h"
+#include "view/minhold.h"
 #include "view/peakhold.h"
 #include "view/plot.h"
+#include "view/reference.h"
 #include "view/tools/sine_frame.h"
 #include "view/waterfall.h"
 
@@ -73,6 +75,40 @@ void BM_PlotSpectrumWithOverlay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlotSpectrumWithOverlay)->Unit(benchmark::kMicrosecond);
+
+// What min hold, the reference and the difference add to a pass (aim: at most 20 us over
+// BM_PlotSpectrumSine): the minimum taken in, the difference worked out, and the plot
+// with the three more traces. reference:0 is a steady signal, its reference 0.4 dB
+// below it; reference:1 another tone and twice the noise, whose difference swings over
+// the whole plot from bin to bin (the slowest lines to draw).
+void BM_PlotSpectrumWithMinimumAndReference(benchmark::State& state) {
+    Canvas canvas;
+    DrawAxes(canvas, 10000);
+    std::int16_t frame[512], older[512];
+    MakeSineResultFrame(51.2, 0.8, 0.01, frame);
+    MakeSineResultFrame(40.3, 0.5, 0.02, older);
+    double power[256], reference[256], difference[256];
+    for (int k = 0; k < 256; ++k) {
+        power[k] = BinPower(frame[2 * k], frame[2 * k + 1]);
+        reference[k] = state.range(0) == 0 ? power[k] / 1.1
+                                           : BinPower(older[2 * k], older[2 * k + 1]);
+    }
+    MinHold minimum;
+    for (auto _ : state) {
+        minimum.Add(frame);
+        DifferenceDb(power, reference, difference);
+        PlotSpectrum(
+            canvas, frame,
+            PlotOverlay{
+                .minimum = minimum.Powers(), .reference = reference, .differenceDb = difference});
+        benchmark::DoNotOptimize(canvas.Pixels());
+    }
+}
+BENCHMARK(BM_PlotSpectrumWithMinimumAndReference)
+    ->ArgName("reference")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PowerAverage(benchmark::State& state) {
     auto average = std::make_unique<PowerAverage>();

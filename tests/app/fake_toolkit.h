@@ -65,6 +65,13 @@ class FakeToolkit : public Toolkit {
         fileDialogs.push_back(caption + QLatin1Char('|') + filter);
         return openFileName;
     }
+    bool GetText(QWidget*, const QString& caption, const QString& prompt, QString& text) override {
+        fileDialogs.push_back(caption + QLatin1Char('|') + prompt + QLatin1Char('|') + text);
+        if (textAnswers.empty()) return false;
+        text = textAnswers.front();
+        textAnswers.erase(textAnswers.begin());
+        return true;
+    }
     bool AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         Record(ShownBox::YesNo, text, caption);
         if (yesNoAnswers.empty()) return yesNoAnswer;
@@ -103,6 +110,8 @@ class FakeToolkit : public Toolkit {
     // filter as "caption|filter".
     QString saveFileName;
     QString openFileName;
+    // The lines typed into the next GetText boxes in turn; Cancel once they are used up.
+    std::vector<QString> textAnswers;
     QStringList fileDialogs;
     bool yesNoAnswer = false;
     // The answers of the next yes/no boxes in turn; yesNoAnswer once they are used up.

@@ -132,7 +132,21 @@ TEST_F(FeaturesTest, EverythingStartsOffAndTheMenuShowsEachEntryWithItsShortcut)
                                     " レベル縮小\tShift+V",
                                     " 全体表示\tH",
                                     "フラットトップ窓\tT",
-                                    "ブラックマン・ハリス窓\tB"}));
+                                    "ブラックマン・ハリス窓\tB",
+                                    "レベルの単位\t",
+                                    " dB（表示の目盛）\tAlt+D",
+                                    " dBFS\tAlt+F",
+                                    " dBV（実効値）\tAlt+V",
+                                    " dBm（50Ω）\tAlt+M",
+                                    " フルスケール電圧...\tCtrl+F",
+                                    "帯域電力の範囲...\tG",
+                                    "最小値ホールド\tN",
+                                    "参照波形\t",
+                                    " 表示中の波形を参照にする\tR",
+                                    " 参照を消去\tShift+R",
+                                    " 差分（波形−参照）\tD",
+                                    " 参照をCSVから読み込む...\tCtrl+O",
+                                    " 参照をCSVに保存...\tCtrl+Shift+R"}));
     for (QAction* action : form->actions()) EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
 
     // A right click on the image opens the menu where it was clicked.

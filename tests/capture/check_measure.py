@@ -3,7 +3,7 @@
 with numpy and the definitions of measure/README.md, and compares them frame by frame.
 
 usage: check_measure.py FRAMES.npy FIGURES.jsonl RATE WINDOW [FUNDAMENTAL_HZ]
-                        [--band=LOW:HIGH] [--full-scale=VOLTS]
+                        [--band=LOW:HIGH] [--full-scale=VOLTS] [--unit=dbfs|dbv|dbm]
 Prints one line per disagreement and exits 1 if there is any.
 """
 import json
@@ -53,6 +53,19 @@ def full_scale_power_db(window):
     """A full-scale sine's power over its lobe through the window: 10 log10(mean w^2 / 4)."""
     w = window / 32768.0
     return 10 * np.log10(np.mean(w * w) / 4)
+
+
+def full_scale_bin_db(window):
+    """A full-scale sine in its own bin through the window: 20 log10(mean w / 2)."""
+    return 20 * np.log10(np.mean(window / 32768.0) / 2)
+
+
+def unit_shift_db(unit, volts):
+    """What 0 dBFS reads in the unit: a sine of `volts` peak, RMS, into 50 ohms for dBm."""
+    if unit == "dbfs":
+        return 0.0
+    dbv = 20 * np.log10(volts / np.sqrt(2))
+    return dbv if unit == "dbv" else dbv + 10 * np.log10(1000 / 50)
 
 
 def db(p):
@@ -167,11 +180,16 @@ def main():
     hz = float(positional[4]) if len(positional) > 4 and positional[4] else 0.0
     full_scale_volts = float(options.get("full-scale", "1"))
     band = [float(x) for x in options["band"].split(":")] if "band" in options else None
+    unit = options.get("unit")
     f = np.load(frames_path).astype(np.int64)
     power = f[..., 0] ** 2 + f[..., 1] ** 2
     table = window_table(window)
     lobe = lobe_half_width(table)
     full_scale_db = full_scale_power_db(table)
+    if unit:
+        shift = unit_shift_db(unit, full_scale_volts)
+        bin_offset = shift - full_scale_bin_db(table)
+        sum_offset = shift - full_scale_db
     with open(figures_path) as lines:
         figures = [json.loads(line) for line in lines]
     errors = []
@@ -212,6 +230,21 @@ def main():
             want_band = db((p / 2.0**30)[inside].sum()) - full_scale_db
             if not close(got["band_power_dbfs"], want_band):
                 bad("band_power_dbfs", got["band_power_dbfs"], want_band)
+            if unit and not close(got["band_power"], want_band + shift):
+                bad("band_power", got["band_power"], want_band + shift)
+        if unit:
+            name = {"dbfs": "dBFS", "dbv": "dBV", "dbm": "dBm"}[unit]
+            if got["unit"] != name:
+                bad("unit", got["unit"], name)
+            if "fundamental_db" in want and not close(got["fundamental_level"],
+                                                      want["fundamental_db"] + sum_offset):
+                bad("fundamental_level", got["fundamental_level"], want["fundamental_db"] + sum_offset)
+            if "noise_density_dbfs_hz" in want and not close(
+                    got["noise_density_hz"], want["noise_density_dbfs_hz"] + shift):
+                bad("noise_density_hz", got["noise_density_hz"], want["noise_density_dbfs_hz"] + shift)
+            for g, (k, khz, kdb, kdbc) in zip(got["peaks"], want["peaks"]):
+                if not close(g["level"], kdb + bin_offset):
+                    bad("peak level", g, kdb + bin_offset)
         if "harmonic_db" in want:
             for a, b in zip(got["harmonic_db"], want["harmonic_db"]):
                 if not close(a, b):

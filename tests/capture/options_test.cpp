@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/units.h"
 #include "record/npy.h"
 #include "session/board_options.h"
 
@@ -84,6 +85,10 @@ TEST(CaptureOptionsTest, EveryOptionSetsItsField) {
     EXPECT_TRUE(o.measure);  // the file implies the figures
     EXPECT_EQ(o.measureHz, 0);
     EXPECT_EQ(o.measureOut, "f.jsonl");
+    EXPECT_EQ(o.levelUnit, -1);
+    ASSERT_EQ(Parse({"--unit", "dbm"}, o, text), CaptureCommand::Run);
+    EXPECT_EQ(o.levelUnit, static_cast<int>(LevelUnit::Dbm));
+    EXPECT_TRUE(o.measure);  // levels in a unit are figures too
 }
 
 TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
@@ -115,6 +120,7 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         {{"--measure=1k"}, "--measure= takes a frequency"},
         {{"--measure="}, "--measure= takes a frequency"},
         {{"--measure-out="}, "--measure-out needs a file name"},
+        {{"--unit", "dBu"}, "--unit takes dbfs, dbv or dbm, not 'dBu'"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--configure", "a.bit", "--flash", "b.bit"}, "do not go together"},

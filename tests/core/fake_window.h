@@ -65,6 +65,14 @@ class FakeWindow : public Window {
         Log("open " + caption + "|" + filter);
         return openFileName;
     }
+    bool AskText(const std::string& caption, const std::string& prompt,
+                 std::string& text) override {
+        Log("ask " + caption + "|" + prompt + "|" + text);
+        if (textAnswers.empty()) return false;
+        text = textAnswers.front();
+        textAnswers.pop_front();
+        return true;
+    }
     void BeginProgress(const std::string& caption, const std::string& text, int maximum) override {
         Log("progress " + caption + " " + std::to_string(maximum) + " " + text);
     }
@@ -123,6 +131,8 @@ class FakeWindow : public Window {
     int progressCalls = 0;
     std::function<void(int)> onProgress;
     std::string saveFileName, openFileName;
+    // The lines typed into the next AskText boxes in turn; Cancel once they are used up.
+    std::deque<std::string> textAnswers;
     int cancelProgressAt = 1 << 30;
     std::function<void()> onProcessMessages;
     std::function<void()> onBox;

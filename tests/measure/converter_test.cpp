@@ -126,8 +126,9 @@ double PeakBinDbv(int code, int windowKind, double fullScaleVolts) {
     std::int16_t window[512];
     double power[256];
     ConverterPower(code, windowKind, power, window);
-    return PowerDb(*std::max_element(power + 8, power + 256)) - LevelsOfWindow(window).fullScaleDb +
-           DbfsToUnit(LevelUnit::Dbv, fullScaleVolts);
+    // As the window reads a bin: the scale it makes for the window in use.
+    const LevelScale dbv = MakeLevelScale(LevelUnit::Dbv, fullScaleVolts, LevelsOfWindow(window));
+    return PowerDb(*std::max_element(power + 8, power + 256)) + dbv.binOffsetDb;
 }
 
 // 1250 Hz lies on bin 64 at 10 kHz and at bin 12.8 at 50 kHz: the flat top reads the

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/view/pixels.h"
+#include "view/reference.h"
 
 namespace {
 
@@ -72,6 +75,70 @@ TEST(ZoomTest, AxesLabelTheSpanAndTheLevelsAndTheReadoutFollows) {
     EXPECT_EQ(FrequencyReadout(PlotRight, 100, 10000, view), "");
     EXPECT_EQ(ViewBinAt(PlotRight - 1, view), 95);
     EXPECT_EQ(ViewBinAt(PlotLeft - 1, view), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit moves the level labels by a constant: whole where the shift is whole, else with
+// one decimal; every label and the unit's name stay in the left margin.
+TEST(LevelAxisTest, LabelsMoveByTheUnitsShiftAndFitTheMargin) {
+    const struct {
+        int plotDb;
+        LevelAxis axis;
+        const char* label;
+    } cases[] = {{-100, {}, "-100"},
+                 {-50, {9.0309, "dBV"}, "-41.0"},
+                 {-50, {10.0, "dBm"}, "-40"},
+                 {0, {-3.0103, "dBV"}, "-3.0"},
+                 {-10, {10.04, "dBm"}, "0.0"}};
+    for (const auto& c : cases) EXPECT_EQ(LevelAxisLabel(c.plotDb, c.axis), c.label);
+
+    // From 10 mV in a flat-top bin's dBV to 100 V in a rectangular bin's dBm.
+    Canvas canvas;
+    for (const double shift : {-43.0 + 19.35 + 0.04, -3.01, 9.03, 22.04, 56.02 + 6.02}) {
+        for (const char* unit : {"dBFS", "dBV", "dBm"}) {
+            const LevelAxis axis{shift, unit};
+            for (int db = -100; db <= 0; db += 10)
+                EXPECT_LE(canvas.TextWidth(LevelAxisLabel(db, axis)), 40) << shift;
+            EXPECT_LE(canvas.TextWidth(unit), 32);
+            DrawAxes(canvas, 10000, PlotView{}, axis);
+            for (const auto& [x, y] : PixelsOf(canvas, White))
+                ASSERT_FALSE(x >= PlotLeft && x <= PlotRight && y >= PlotTop && y <= PlotBottom)
+                    << "label ink in the plot at " << x << "," << y;
+        }
+    }
+}
+
+// The difference trace: 0 dB on the middle line, the power trace's pixels per dB, kept
+// inside the plot however far apart the traces are.
+TEST(LevelAxisTest, TheDifferenceTraceStandsOnTheMiddleLine) {
+    EXPECT_EQ(DifferenceRow(0, 100), 272);
+    EXPECT_EQ(DifferenceRow(-10, 100), 323);  // 51.2 pixels
+    EXPECT_EQ(DifferenceRow(10, 20), 16);
+    EXPECT_EQ(DifferenceRow(INFINITY, 100), PlotTop);
+    EXPECT_EQ(DifferenceRow(-INFINITY, 100), PlotBottom);
+    const ToneFrame frame;
+    double reference[256], difference[256];
+    for (double& r : reference) r = 1e-4;  // -40 dB: row 220
+    reference[40] = 0.25 / 100;            // 20 dB below the tone
+    double power[256] = {};
+    power[40] = 0.25;
+    DifferenceDb(power, reference, difference);
+    EXPECT_EQ(difference[0], -INFINITY);
+    EXPECT_NEAR(difference[40], 20, 1e-12);
+    const double zeros[256] = {};
+    DifferenceDb(zeros, zeros, difference);
+    EXPECT_EQ(difference[0], 0);
+    DifferenceDb(power, reference, difference);
+    Canvas canvas;
+    DrawAxes(canvas, 10000);
+    PlotSpectrum(canvas, frame.words,
+                 PlotOverlay{.reference = reference, .differenceDb = difference});
+    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 40, 169), Rgb(200, 120, 255));
+    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 10, PlotBottom), Rgb(200, 120, 255));
+    EXPECT_EQ(PixelAt(canvas, PlotLeft + 2 * 10, 220), Rgb(176, 176, 176));
 }
 
 }  // namespace

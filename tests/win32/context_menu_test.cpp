@@ -207,8 +207,10 @@ TEST_F(ContextMenuTest, TheMarksFollowTheEntriesChosen) {
     std::vector<std::string> ticked;
     for (const Row& r : after.rows)
         if (r.checked) ticked.push_back(r.text.substr(0, r.text.find('\t')));
+    // The level unit's group keeps its first entry, the plot's own dB.
     EXPECT_EQ(ticked, (std::vector<std::string>{Japanese(Text::PeakHold), Japanese(Text::Decay30),
-                                                Japanese(Text::Average16), Japanese(Text::Level)}));
+                                                Japanese(Text::Average16), Japanese(Text::Level),
+                                                Japanese(Text::UnitPlotDb)}));
 }
 
 // From the keyboard (the menu key, Shift+F10) the menu opens at the image's corner.

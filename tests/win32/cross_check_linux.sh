@@ -11,7 +11,8 @@
 set -uo pipefail
 lamero=$1 folder=$2
 unset QT_QPA_PLATFORM
-"$lamero" --simulate --trace >"$folder/linux.trace" 2>"$folder/linux.stderr" &
+# Settings of its own (the level unit, the full scale): none, as at a first start.
+XDG_CONFIG_HOME="$folder/config" "$lamero" --simulate --trace >"$folder/linux.trace" 2>"$folder/linux.stderr" &
 pid=$!
 fail() {
   echo "cross_check_linux: $*" >&2

@@ -142,6 +142,9 @@ void RunLamero() {
         run.failure = "cannot create win32.trace";
         return;
     }
+    // The prefix is the tests' own: settings a screenshot or a user left there (the level
+    // unit) would relabel lamero.exe's axis, so it starts as a first start does.
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\lamero");
     std::wstring line = L"\"" + ProgramPath + L"\" --simulate --trace";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

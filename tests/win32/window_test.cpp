@@ -72,6 +72,8 @@ class Program {
         // middle, over the image of a window placed at the default position, and the move
         // that reports would give the read-out a frequency.
         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        // Without the settings an earlier run left in the tests' prefix: a first start.
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\lamero");
         std::wstring line = L"\"" + ProgramPath + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;

@@ -32,7 +32,8 @@ namespace {
 
 // Beyond ASCII: the level label's, the markers' and the measurement panel's Japanese, the
 // delta, the arrow and the infinity sign, and the replacement character for anything else.
-const char* const Extra = "ピーク↓秒指数平均フリーズ単発記録中ビン∞基本波信号なしムΔ\uFFFD";
+const char* const Extra =
+    "ピーク↓秒指数平均フリーズ単発記録中ビン∞基本波信号なしムΔ最小値参照差分帯域√µ\uFFFD";
 
 struct Captured {
     char32_t code;
