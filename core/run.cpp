@@ -6,8 +6,8 @@
 
 #include "core/window_core.h"
 #include "dsp/testframe.h"
+#include "session/held_cable.h"
 #include "session/session.h"
-#include "session/xvc_connection.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ const char* Say(Text text) {
     return Japanese(text);
 }
 
-// A text that names the XVC server's address.
-std::string SayAt(Text text, const std::string& address) {
-    return Fill(Japanese(text), address);
+// A text that names the held cable: the XVC server's address or the FTDI cable.
+std::string SayAt(Text text, const BoardDescription& board) {
+    return Fill(Japanese(text), HeldCableName(board));
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ void WindowCore::Button1Click() {
 void WindowCore::EndRun() {
     Running = false;
     Features.RunEnded();
-    // With an XVC cable there is no printer port to choose.
-    SetGroupEnabled(Group::Port, !Board.UsesXvc());
+    // With a network or USB cable there is no printer port to choose.
+    SetGroupEnabled(Group::Port, !Board.HoldsCable());
     ClosePort();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
@@ -60,11 +60,11 @@ void WindowCore::UseBoard(const BoardDescription& board, bool trace) {
     Board = board;
     Board.base = base;
     XvcTrace = trace;
-    if (Board.UsesXvc()) SetGroupEnabled(Group::Port, false);
+    if (Board.HoldsCable()) SetGroupEnabled(Group::Port, false);
 }
 
 void WindowCore::RunStarted() {
-    if (Board.UsesXvc()) return RunOnXvcCable();
+    if (Board.HoldsCable()) return RunOnHeldCable();
     Board.base = PortBases[ItemIndex(Group::Port)];
     if (OpenBoard(Board) != Opened::Yes) {
         window_.ShowMessage(Say(Text::PortNotOpen));
@@ -75,13 +75,13 @@ void WindowCore::RunStarted() {
     RunOnCable();
 }
 
-void WindowCore::RunOnXvcCable() {
-    const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
-    if (Xvc != nullptr) {
-        // A Start nested in a run (Stop and Start at one message-processing point):
-        // the servers take one client at a time, so it borrows the connection of the run
-        // around it and leaves it open for that run, which then ends as after Stop.
-        if (Xvc->Failure() != XvcFailure::None) {
+void WindowCore::RunOnHeldCable() {
+    if (Held != nullptr) {
+        // A Start nested in a run (Stop and Start at one message-processing point): an XVC
+        // server takes one client at a time and a USB channel one program, so it borrows
+        // the cable of the run around it and leaves it open for that run, which then ends
+        // as after Stop.
+        if (Held->Failed()) {
             if (!Reconnect()) {
                 CableFailed();
                 return;
@@ -89,48 +89,47 @@ void WindowCore::RunOnXvcCable() {
         } else {
             ResetBoardTap();
         }
-        SetPanel(2, SayAt(Text::XvcConnected, address));
+        SetPanel(2, SayAt(HeldCableOpenedText(Board), Board));
         ProcessRunMessages();
         RunOnCable();
         return;
     }
 
-    // The connection lives for the outermost run only, as the port back-end does:
-    // between runs another tool may use the server.
-    XvcConnection connection(XvcTrace);
-    Xvc = &connection;
+    // The cable is held for the outermost run only, as the port back-end is: between runs
+    // another tool may use the server or the device.
+    HeldCable cable(Board, XvcTrace);
+    Held = &cable;
     struct Restore {
         WindowCore* core;
-        ~Restore() {
-            core->Xvc = nullptr;
-            ReleaseCable();
-        }
+        ~Restore() { core->Held = nullptr; }
     } restore{this};
 
     if (!Reconnect()) {
         CableFailed();
         return;
     }
-    SetPanel(2, SayAt(Text::XvcConnected, address));
+    SetPanel(2, SayAt(HeldCableOpenedText(Board), Board));
     ProcessRunMessages();
     RunOnCable();
 }
 
 bool WindowCore::Reconnect() {
-    if (ConnectBoard(Board, *Xvc) != Opened::Yes) return false;
+    if (Held->Open() != Opened::Yes) return false;
     // A new connection may reach a board that lost its memories since the last one (a
-    // restarted server, a re-powered board): the next pass writes the image.
+    // restarted server, a re-powered board, a cable plugged in again): the next pass
+    // writes the image.
     WindowDirty = true;
     return true;
 }
 
 bool WindowCore::ReconnectedAfterIdle() {
-    return Xvc != nullptr && Xvc->DroppedWhileIdle() && Reconnect();
+    return Held != nullptr && Held->Xvc() != nullptr && Held->Xvc()->DroppedWhileIdle() &&
+           Reconnect();
 }
 
 void WindowCore::ProcessRunMessages() {
     window_.ProcessMessages();
-    if (Xvc != nullptr) Xvc->MessagesProcessed();
+    if (Held != nullptr && Held->Xvc() != nullptr) Held->Xvc()->MessagesProcessed();
 }
 
 void WindowCore::BoardMayHaveLostItsImage() {
@@ -138,15 +137,13 @@ void WindowCore::BoardMayHaveLostItsImage() {
 }
 
 bool WindowCore::CableFailed() {
-    if (Xvc == nullptr || Xvc->Failure() == XvcFailure::None) return false;
+    if (Held == nullptr || !Held->Failed()) return false;
     BoardMayHaveLostItsImage();
     Running = false;
-    if (Xvc->failureShown) return true;
-    Xvc->failureShown = true;
-    const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
-    SetPanel(2, SayAt(Text::XvcNoCommunication, address));
-    window_.MessageBox(XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
-                       Say(Text::ErrorCaption));
+    if (Held->failureShown) return true;
+    Held->failureShown = true;
+    SetPanel(2, SayAt(HeldCableNoCommunicationText(Board), Board));
+    window_.MessageBox(HeldCableFailureText(*Held, Board), Say(Text::ErrorCaption));
     return true;
 }
 

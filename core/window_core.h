@@ -24,7 +24,7 @@
 #include "texts/texts.h"
 #include "view/canvas.h"
 
-class XvcConnection;
+class HeldCable;
 
 class WindowCore : private DetectionReporter {
   public:
@@ -116,7 +116,7 @@ class WindowCore : private DetectionReporter {
     void SetGroupEnabled(Group group, bool enabled);
     void RunClickHandler(Group group);
     void RunStarted();
-    void RunOnXvcCable();
+    void RunOnHeldCable();
     void RunOnCable();
     // Ends the run with the box for the XVC cable that failed (once per failure). False
     // when the cable in use is fine.
@@ -138,7 +138,7 @@ class WindowCore : private DetectionReporter {
     // Configuring the board (configure_board.cpp).
     void OfferConfiguration();
     void ConfigureFromFile();
-    void ConfigureOnXvcCable(const BitFile& file, const std::string& name, ConfigTarget target);
+    void ConfigureOnHeldCable(const BitFile& file, const std::string& name, ConfigTarget target);
     void ConfigureOpenBoard(const BitFile& file, const std::string& name, ConfigTarget target);
     // The detection of the run found a blank FPGA or another design: once the outermost
     // run has ended, a box offers to configure the board.
@@ -162,10 +162,10 @@ class WindowCore : private DetectionReporter {
     int RunDepth = 0;
     bool ClosePending = false;
 
-    // The board each Start opens: the printer port at the group's base, or the XVC
-    // cable chosen on the command line.
+    // The board each Start opens: the printer port at the group's base, or the XVC or
+    // FTDI cable chosen on the command line or in the cable dialog.
     BoardDescription Board;
     bool XvcTrace = false;
-    // The XVC connection of the outermost run in progress; a nested run borrows it.
-    XvcConnection* Xvc = nullptr;
+    // The network or USB cable of the outermost run in progress; a nested run borrows it.
+    HeldCable* Held = nullptr;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Which board a run reaches, as the command lines name it: the printer port at a base
-// (or a ppdev device), the simulated board, or an XVC network cable.
+// (or a ppdev device), the simulated board, an XVC network cable or an FTDI USB cable.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,12 @@ struct BoardDescription {
     std::uint16_t xvcPort = 0;
     std::string parport;                // Linux: the ppdev device to claim at every start
     std::uint16_t base = PortBases[0];  // the printer port's base
+    std::string ftdi;                   // set for an FTDI cable: its name as --cable takes it
 
     bool UsesXvc() const { return !xvcHost.empty(); }
+    bool UsesFtdi() const { return !ftdi.empty(); }
+    // A cable held for the length of a run, network or USB: no printer port to choose.
+    bool HoldsCable() const { return UsesXvc() || UsesFtdi(); }
 };
 
 // The board behind the XVC cable served at host:port.

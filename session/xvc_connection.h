@@ -22,6 +22,7 @@ class XvcConnection final : public Cable {
     // Connects, closing any connection held before. Every new connection may reach a
     // board that lost its memories (a restarted server, a reloaded FPGA).
     XvcFailure Open(const std::string& host, std::uint16_t port);
+    void Close() { cable_.Close(); }
     XvcFailure Failure() const { return cable_.Failure(); }
     const std::string& FailureText() const { return cable_.FailureText(); }
 
@@ -32,10 +33,6 @@ class XvcConnection final : public Cable {
     bool DroppedWhileIdle() const {
         return cable_.Failure() == XvcFailure::Closed && exchanges_ == 1;
     }
-
-    // Set once the window has shown the box for the present failure, so that a run
-    // nested in another on this connection and the run around it show it once.
-    bool failureShown = false;
 
     void Reset() override;
     void GoIdle() override;

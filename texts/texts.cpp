@@ -75,6 +75,9 @@ constexpr Row Rows[] = {
      "check the server's TCK frequency"},
     {Text::XvcInterrupted, "XVCサーバ %1 との通信を中断しました",
      "the exchange with the XVC server %1 was interrupted"},
+    {Text::FtdiOpened, "FTDIケーブル %1 を開きました", "opened the FTDI cable %1"},
+    {Text::FtdiNoCommunication, "FTDIケーブル %1 と通信できません",
+     "no communication with the FTDI cable %1"},
     {Text::FtdiNoDriver, "FTDIのドライバがありません。FTDIのD2XXドライバをインストールしてください",
      "no FTDI driver: install FTDI's D2XX driver"},
     {Text::FtdiNoDevice, "FTDIケーブル %1 が見つかりません。ケーブルの接続を確認してください",
@@ -353,6 +356,27 @@ std::string XvcFailureText(XvcFailure failure, const std::string& address, const
     return Fill(Japanese(text), address, std::string(mhz, end)) + "\n(" + why + ")";
 }
 
+std::string HeldCableName(const BoardDescription& board) {
+    return board.UsesFtdi() ? board.ftdi : XvcAddressText(board.xvcHost, board.xvcPort);
+}
+
+Text HeldCableOpenedText(const BoardDescription& board) {
+    return board.UsesFtdi() ? Text::FtdiOpened : Text::XvcConnected;
+}
+
+Text HeldCableNoCommunicationText(const BoardDescription& board) {
+    return board.UsesFtdi() ? Text::FtdiNoCommunication : Text::XvcNoCommunication;
+}
+
+std::string HeldCableFailureText(const HeldCable& cable, const BoardDescription& board,
+                                 bool english) {
+    const std::string name = HeldCableName(board);
+    if (cable.IsFtdi())
+        return FtdiFailureText(cable.FtdiFailureKind(), name, cable.FailureText(), english);
+    if (english) return "XVC cable " + name + ": " + cable.FailureText();
+    return XvcFailureText(cable.XvcFailureKind(), name, cable.FailureText());
+}
+
 Text TextFor(FtdiFailure failure) {
     switch (failure) {
         case FtdiFailure::NoDriver:
@@ -382,8 +406,9 @@ std::string FtdiFailureText(FtdiFailure failure, const std::string& cable, const
     char mhz[32];
     char* end =
         std::to_chars(mhz, mhz + sizeof mhz, MpsseMaxTckHz / 1e6, std::chars_format::fixed, 1).ptr;
-    return Fill(english ? English(text) : Japanese(text), cable, std::string(mhz, end)) + "\n(" +
-           why + ")";
+    // lamero-capture says it in one line; the box gives the reason a line of its own.
+    return Fill(english ? English(text) : Japanese(text), cable, std::string(mhz, end)) +
+           (english ? " (" : "\n(") + why + ")";
 }
 
 DetectionTexts TextsFor(const StartOutcome& outcome) {
