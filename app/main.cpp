@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/cable_dialog.h"
 #include "app/no_display.h"
 #include "app/qt_options.h"
 #include "session/attach.h"
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
     return RunShowingExceptions([&] {
         const ProgramBoard board(options.board, options.trace);
         TForm1 form;
-        form.Core->UseBoard(options.board, options.trace);
+        QtCableSetting settings;
+        form.Core->UseBoard(options.board, options.trace, &settings);
         form.show();
         application.exec();
     });

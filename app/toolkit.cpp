@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/cable_dialog.h"
 #include "app/modal_box.h"
 #include "texts/texts.h"
 
@@ -107,6 +108,14 @@ bool QtToolkit::AskYesNo(QWidget* owner, const QString& text, const QString& cap
     box.button(QMessageBox::No)->setText(QString::fromUtf8(Japanese(Text::NoButton)));
     ExecModalDialog(box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+bool QtToolkit::ChooseCable(QWidget* owner, const CableDialog& dialog, CableChoice& choice) {
+    CableDialogWidget widget(owner, dialog);
+    ExecModalDialog(widget);
+    if (widget.result() != QDialog::Accepted) return false;
+    choice = widget.Choice();
+    return true;
 }
 
 // Modal to its window, so that no other handler of the form runs while the board is

@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/cable_choice.h"
+
 class QWidget;
 
 class Toolkit {
@@ -37,6 +39,8 @@ class Toolkit {
                                     const QString& filter) = 0;
     // Modal box with Yes and No buttons; true for Yes.
     virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) = 0;
+    // The modal cable dialog (app/cable_dialog.h); false when cancelled.
+    virtual bool ChooseCable(QWidget* owner, const CableDialog& dialog, CableChoice& choice) = 0;
     // A progress dialog with a Cancel button over owner, one at a time, up until
     // EndProgress. Progress shows value (0..maximum) and dispatches pending messages;
     // false once the user has pressed Cancel.
@@ -68,6 +72,7 @@ class QtToolkit final : public Toolkit {
     QString GetSaveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString GetOpenFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
+    bool ChooseCable(QWidget* owner, const CableDialog& dialog, CableChoice& choice) override;
     void BeginProgress(QWidget* owner, const QString& caption, const QString& text,
                        int maximum) override;
     bool Progress(int value) override;

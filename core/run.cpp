@@ -54,12 +54,15 @@ void WindowCore::EndRun() {
     }
 }
 
-void WindowCore::UseBoard(const BoardDescription& board, bool trace) {
+void WindowCore::UseBoard(const BoardDescription& board, bool trace, CableSetting* settings) {
     // The base stays the port group's.
     const std::uint16_t base = Board.base;
     Board = board;
     Board.base = base;
     XvcTrace = trace;
+    CableSettings = settings;
+    if (settings != nullptr && !Board.simulate && !Board.HoldsCable() && Board.parport.empty())
+        UseCableText(settings->Load());
     if (Board.HoldsCable()) SetGroupEnabled(Group::Port, false);
 }
 

@@ -60,14 +60,20 @@ class WindowCore : private DetectionReporter {
     // dialog, the XCF as well on request, a progress dialog with a cancel, then the
     // detection again. Does nothing during a run or a configuration.
     void ConfigureBoardChosen();
+    // Choose the cable (the menu's entry): the cable dialog, and every Start from then on
+    // reaches the board through the cable chosen, which the settings keep. Does nothing
+    // during a run or a configuration.
+    void CableChosen();
     // A window for measuring (FlatTop, BlackmanHarris) chosen from the menu: it replaces
     // the group's window, and no item of the group stays selected. Does nothing while the
     // group is disabled (a test waveform, always rectangular).
     void MeasuringWindowChosen(int windowKind);
-    // Every Start from here on reaches the board the command line names: a network cable
-    // (the printer port's group then stays disabled), or the printer port at the group's
-    // base. trace: one line per network message on standard output.
-    void UseBoard(const BoardDescription& board, bool trace);
+    // Every Start from here on reaches the board the command line names: a network or USB
+    // cable (the printer port's group then stays disabled), or the printer port at the
+    // group's base. trace: one line per network message on standard output. settings: where
+    // the cable dialog's choice is kept; a command line that names no board takes the
+    // cable kept there.
+    void UseBoard(const BoardDescription& board, bool trace, CableSetting* settings = nullptr);
 
     // --- What the window shows ---------------------------------------------------------
     int ItemIndex(Group group) const { return groups_[static_cast<int>(group)].index; }
@@ -117,6 +123,9 @@ class WindowCore : private DetectionReporter {
     void RunClickHandler(Group group);
     void RunStarted();
     void RunOnHeldCable();
+    // Board's cable from --cable text (empty: the printer port); false, Board unchanged,
+    // with what is wrong in error.
+    bool UseCableText(const std::string& text, std::string* error = nullptr);
     void RunOnCable();
     // Ends the run with the box for the XVC cable that failed (once per failure). False
     // when the cable in use is fine.
@@ -166,6 +175,7 @@ class WindowCore : private DetectionReporter {
     // FTDI cable chosen on the command line or in the cable dialog.
     BoardDescription Board;
     bool XvcTrace = false;
+    CableSetting* CableSettings = nullptr;
     // The network or USB cable of the outermost run in progress; a nested run borrows it.
     HeldCable* Held = nullptr;
 };

@@ -44,16 +44,18 @@ std::string FtdiCableNameFor(const FtdiDeviceInfo& device, const std::string& pr
     return name;
 }
 
+std::string FtdiDeviceLabel(const FtdiDeviceInfo& device) {
+    return Hex4(device.vendorId) + ":" + Hex4(device.productId) + "  " +
+           Quoted(device.description) + "  serial " + Quoted(device.serial) + "  " +
+           std::to_string(device.channels) + (device.channels == 1 ? " channel" : " channels");
+}
+
 std::string FtdiDeviceListText(const std::vector<AttachedFtdiDevice>& devices) {
     std::string text;
     for (const AttachedFtdiDevice& attached : devices) {
-        const FtdiDeviceInfo& device = attached.device;
         const std::string preset = attached.presets.empty() ? "" : attached.presets.front();
-        text += Hex4(device.vendorId) + ":" + Hex4(device.productId) + "  " +
-                Quoted(device.description) + "  serial " + Quoted(device.serial) + "  " +
-                std::to_string(device.channels) +
-                (device.channels == 1 ? " channel" : " channels") + "  --cable " +
-                FtdiCableNameFor(device, preset) + "\n";
+        text += FtdiDeviceLabel(attached.device) + "  --cable " +
+                FtdiCableNameFor(attached.device, preset) + "\n";
     }
     return text;
 }

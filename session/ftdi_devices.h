@@ -20,5 +20,7 @@ FtdiFailure ListFtdiDevices(std::vector<AttachedFtdiDevice>& devices, std::strin
 // The name that opens device as --cable takes it: preset (or ftdi://VID:PID when empty)
 // with the serial number when it has one.
 std::string FtdiCableNameFor(const FtdiDeviceInfo& device, const std::string& preset);
+// A device as the lists show it: VID:PID, description, serial and channels.
+std::string FtdiDeviceLabel(const FtdiDeviceInfo& device);
 // One line a device: VID:PID, description, serial, channels and the --cable name.
 std::string FtdiDeviceListText(const std::vector<AttachedFtdiDevice>& devices);

@@ -42,6 +42,8 @@ class XvcConnection final : public Cable {
     bool Idle(int clocks) override;
     bool ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
                     bool leave) override;
+    // The period the server granted: the configuration's waits are counted in its clocks.
+    std::int64_t TckPeriodNs() const override { return cable_.TckPeriodNs(); }
 
   private:
     XvcCable cable_;

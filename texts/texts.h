@@ -96,6 +96,7 @@ enum class Text {
     CancelButton,  // the progress dialog's
     YesButton,     // the yes/no boxes'
     NoButton,
+    OkButton,  // the cable dialog's
     WindowNotCreated,  // box: the main window could not be made (the system's reason below)
     SampleRateGroup,
     Rate1k,
@@ -172,6 +173,14 @@ enum class Text {
     BitFilter,
     WriteFlashToo,      // yes/no: the XCF as well, for every power-up
     ConfigCableFailed,  // box: the cable failed midway
+    // The cable dialog (the context menu's entry).
+    CableMenu,
+    CableCaption,
+    CablePrinterPort,  // the three choices
+    CableFtdi,
+    CableXvc,
+    CableNoFtdiDevice,  // the device list when it is empty; %1 the library's reason
+    CableInvalid,       // box: %1 what is wrong with the choice
     // The measurements: menu entries, the panel's labels, the markers' read-outs.
     MeasurePanel,
     Marker1,

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -61,6 +62,11 @@ class FakeToolkit : public Toolkit {
         return saveFileName;
     }
 
+    bool ChooseCable(QWidget*, const CableDialog&, CableChoice& choice) override {
+        if (!cableChoice) return false;
+        choice = *cableChoice;
+        return true;
+    }
     QString GetOpenFileName(QWidget*, const QString& caption, const QString& filter) override {
         fileDialogs.push_back(caption + QLatin1Char('|') + filter);
         return openFileName;
@@ -103,6 +109,7 @@ class FakeToolkit : public Toolkit {
     // filter as "caption|filter".
     QString saveFileName;
     QString openFileName;
+    std::optional<CableChoice> cableChoice;  // the cable dialog's answer; none: Cancel
     QStringList fileDialogs;
     bool yesNoAnswer = false;
     // The answers of the next yes/no boxes in turn; yesNoAnswer once they are used up.

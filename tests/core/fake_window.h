@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ class FakeWindow : public Window {
     std::string OpenFileName(const std::string& caption, const std::string& filter) override {
         Log("open " + caption + "|" + filter);
         return openFileName;
+    }
+    bool ChooseCable(const CableDialog& dialog, CableChoice& choice) override {
+        Log("cable dialog");
+        cableDialog = dialog;
+        if (!cableChoice) return false;
+        choice = *cableChoice;
+        return true;
     }
     void BeginProgress(const std::string& caption, const std::string& text, int maximum) override {
         Log("progress " + caption + " " + std::to_string(maximum) + " " + text);
@@ -123,6 +131,9 @@ class FakeWindow : public Window {
     int progressCalls = 0;
     std::function<void(int)> onProgress;
     std::string saveFileName, openFileName;
+    // The cable dialog's answer (none: Cancel), and the dialog it was last opened with.
+    std::optional<CableChoice> cableChoice;
+    CableDialog cableDialog;
     int cancelProgressAt = 1 << 30;
     std::function<void()> onProcessMessages;
     std::function<void()> onBox;
