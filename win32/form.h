@@ -44,6 +44,7 @@ class Win32Form final : public Window, private FormEvents {
     bool QueryPerformanceCounter(std::int64_t& count) override;
     std::string SaveFileName(const std::string& caption, const std::string& filter) override;
     std::string OpenFileName(const std::string& caption, const std::string& filter) override;
+    bool ChooseCable(const CableDialog& dialog, CableChoice& choice) override;
     void BeginProgress(const std::string& caption, const std::string& text, int maximum) override;
     bool Progress(int value) override;
     void EndProgress() override;

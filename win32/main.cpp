@@ -12,6 +12,7 @@
 #include "session/attach.h"
 #include "session/window_options.h"
 #include "texts/texts.h"
+#include "win32/cable_dialog.h"
 #include "win32/form.h"
 #include "win32/toolkit.h"
 #include "win32/wide.h"
@@ -46,7 +47,8 @@ int Run(const std::vector<std::string>& args) {
     if (!MainWindow::RegisterClasses(instance)) throw std::runtime_error("RegisterClassExW failed");
     const ProgramBoard board(options.board, options.trace);
     Win32Form form(instance);
-    form.Core().UseBoard(options.board, options.trace);
+    RegistryCableSetting settings;
+    form.Core().UseBoard(options.board, options.trace, &settings);
     form.Show(SW_SHOWNORMAL);
     RunMessageLoop();
     return 0;
