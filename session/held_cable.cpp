@@ -34,12 +34,6 @@ Opened HeldCable::Open() {
     return Opened::Yes;
 }
 
-void HeldCable::Close() {
-    UseCable(nullptr);
-    if (ftdi_ != nullptr) ftdi_->Close();
-    if (xvc_ != nullptr) xvc_->Close();
-}
-
 bool HeldCable::Failed() const {
     return IsFtdi() ? FtdiFailureKind() != FtdiFailure::None : xvc_->Failure() != XvcFailure::None;
 }

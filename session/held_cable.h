@@ -25,8 +25,6 @@ class HeldCable {
 
     // Opens the cable anew (closing it first), makes it the cable in use and resets the TAP.
     Opened Open();
-    // Lets go of the device or the connection; the next Open takes it again.
-    void Close();
 
     bool IsFtdi() const { return ftdi_ != nullptr; }
     bool Failed() const;

@@ -22,7 +22,6 @@ class XvcConnection final : public Cable {
     // Connects, closing any connection held before. Every new connection may reach a
     // board that lost its memories (a restarted server, a reloaded FPGA).
     XvcFailure Open(const std::string& host, std::uint16_t port);
-    void Close() { cable_.Close(); }
     XvcFailure Failure() const { return cable_.Failure(); }
     const std::string& FailureText() const { return cable_.FailureText(); }
 
