@@ -52,7 +52,11 @@ std::string HelpText() {
            "                          add ?serial=S&interface=A&tck=HZ\n"
            "  --list-cables           list the attached FTDI devices and exit\n"
            "  --parport DEVICE        Linux: claim this printer port (/dev/parportN)\n"
-           "  --port 0x378|0x278|0x3BC  the printer port's base (0x378)\n"
+           "  --port 0x378|0x278|0x3BC  the printer port's base (0x378)\n" +
+           (TakesPortBase
+                ? "  --port-base 0xHHHH      the base of a printer-port card at any address\n"
+                  "                          (a PCI or PCIe card, e.g. 0xD010)\n"
+                : "") +
            "Configuration (before the frames; frames only with --frames, --seconds or -o):\n"
            "  --configure FILE.bit    load the FPGA with FILE.bit through JTAG (lost at\n"
            "                          power-off)\n"
@@ -197,10 +201,10 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             hasValue = true;
         }
         static constexpr const char* Valued[] = {
-            "--cable",  "--parport", "--port",        "--source",     "--rate",
-            "--window", "--frames",  "--seconds",     "--format",     "--configure",
-            "--flash",  "-o",        "--measure-out", "--full-scale", "--band"};
-        if (IndexOf(Valued, name) < 0) {
+            "--cable",  "--parport",     "--port",       "--port-base", "--source",    "--rate",
+            "--window", "--frames",      "--seconds",    "--format",    "--configure", "--flash",
+            "-o",       "--measure-out", "--full-scale", "--band"};
+        if (IndexOf(Valued, name) < 0 || (name == "--port-base" && !TakesPortBase)) {
             if (!argument.starts_with("-") || argument == "-") {
                 return usage("unexpected argument '" + argument + "'");
             }
@@ -219,6 +223,8 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             options.parport = value;
         } else if (name == "--port") {
             if (!ParsePortOption(value, options, error)) return usage(error);
+        } else if (name == "--port-base") {
+            if (!ParsePortBaseOption(value, options, error)) return usage(error);
         } else if (name == "--source") {
             options.inputSource = IndexOf(SourceNames, value);
             if (options.inputSource < 0)

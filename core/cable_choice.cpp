@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/cable_choice.h"
 
+#include <cstdio>
+
+#include "session/board_options.h"
 #include "session/ftdi_devices.h"
 #include "texts/texts.h"
 
@@ -12,6 +15,12 @@ constexpr std::string_view XvcScheme = "xvc://";
 
 CableDialog MakeCableDialog(const BoardDescription& board) {
     CableDialog dialog;
+    dialog.takesPortBase = TakesPortBase;
+    if (board.portBase != 0) {
+        char text[8];
+        std::snprintf(text, sizeof text, "0x%04X", board.portBase);
+        dialog.portBase = text;
+    }
     std::vector<AttachedFtdiDevice> devices;
     std::string why;
     if (ListFtdiDevices(devices, why) != FtdiFailure::None) {
@@ -43,7 +52,7 @@ CableDialog MakeCableDialog(const BoardDescription& board) {
 std::string CableText(const CableDialog& dialog, const CableChoice& choice) {
     switch (choice.kind) {
         case CableKind::PrinterPort:
-            break;
+            return dialog.takesPortBase ? choice.portBase : std::string();
         case CableKind::Ftdi:
             if (choice.device >= 0 && choice.device < static_cast<int>(dialog.devices.size()))
                 return dialog.devices[static_cast<std::size_t>(choice.device)].cable;

@@ -23,17 +23,23 @@ struct CableDialog {
     CableKind kind = CableKind::PrinterPort;
     int device = -1;  // index into devices
     std::string xvc;  // HOST[:PORT]
+    // Windows: the printer port may be a card at a base of its own ("0xD010"; empty: the
+    // port group's).
+    bool takesPortBase = false;
+    std::string portBase;
 };
 
-// What the user chose; device and xvc as in CableDialog.
+// What the user chose; device, xvc and portBase as in CableDialog.
 struct CableChoice {
     CableKind kind = CableKind::PrinterPort;
     int device = -1;
     std::string xvc;
+    std::string portBase;
 };
 
 // The user's settings, where the chosen cable is kept as --cable names it (empty: the
-// printer port): QSettings in the Qt window, the registry in lamero.exe.
+// printer port; "0xHHHH": a card's base, as --port-base names it): QSettings in the Qt
+// window, the registry in lamero.exe.
 class CableSetting {
   public:
     virtual ~CableSetting() = default;
@@ -43,5 +49,6 @@ class CableSetting {
 
 // The dialog for board's cable, with the FTDI devices attached now.
 CableDialog MakeCableDialog(const BoardDescription& board);
-// The --cable text of a choice in dialog; empty for the printer port.
+// The --cable text of a choice in dialog; for the printer port its --port-base value, empty
+// for the port group's base.
 std::string CableText(const CableDialog& dialog, const CableChoice& choice);

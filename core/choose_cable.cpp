@@ -9,8 +9,11 @@ bool WindowCore::UseCableText(const std::string& text, std::string* error) {
     board.xvcHost.clear();
     board.xvcPort = 0;
     board.ftdi.clear();
+    board.portBase = 0;
     std::string why;
-    if (!text.empty() && !ParseCableOption(text, board, why)) {
+    const bool portBase = TakesPortBase && (text.starts_with("0x") || text.starts_with("0X"));
+    if (!text.empty() &&
+        !(portBase ? ParsePortBaseOption(text, board, why) : ParseCableOption(text, board, why))) {
         if (error != nullptr) *error = why;
         return false;
     }
@@ -21,7 +24,7 @@ bool WindowCore::UseCableText(const std::string& text, std::string* error) {
 void WindowCore::CableChosen() {
     if (Running || Configuring) return;
     const CableDialog dialog = MakeCableDialog(Board);
-    CableChoice choice{dialog.kind, dialog.device, dialog.xvc};
+    CableChoice choice{dialog.kind, dialog.device, dialog.xvc, dialog.portBase};
     if (!window_.ChooseCable(dialog, choice)) return;
     const std::string text = CableText(dialog, choice);
     std::string error;
@@ -30,7 +33,7 @@ void WindowCore::CableChosen() {
         return;
     }
     if (CableSettings != nullptr) CableSettings->Save(text);
-    SetGroupEnabled(Group::Port, !Board.HoldsCable());
+    SetGroupEnabled(Group::Port, Board.UsesPortGroup());
     SetPanel(2, Board.HoldsCable()
                     ? std::string(Japanese(Text::CableCaption)) + ": " + HeldCableName(Board)
                     : std::string(Japanese(Text::CablePrinterPort)));

@@ -54,7 +54,7 @@ void WindowCore::ConfigureFromFile() {
         WindowCore* core;
         ~End() {
             core->Configuring = false;
-            core->SetGroupEnabled(Group::Port, !core->Board.HoldsCable());
+            core->SetGroupEnabled(Group::Port, core->Board.UsesPortGroup());
             if (core->ClosePending) {
                 core->ClosePending = false;
                 core->window_.Close();

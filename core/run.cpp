@@ -45,8 +45,9 @@ void WindowCore::Button1Click() {
 void WindowCore::EndRun() {
     Running = false;
     Features.RunEnded();
-    // With a network or USB cable there is no printer port to choose.
-    SetGroupEnabled(Group::Port, !Board.HoldsCable());
+    // With a network or USB cable, or a card's base named, there is no printer port to
+    // choose.
+    SetGroupEnabled(Group::Port, Board.UsesPortGroup());
     ClosePort();
     if (--RunDepth == 0 && ClosePending) {
         ClosePending = false;
@@ -61,9 +62,10 @@ void WindowCore::UseBoard(const BoardDescription& board, bool trace, CableSettin
     Board.base = base;
     XvcTrace = trace;
     CableSettings = settings;
-    if (settings != nullptr && !Board.simulate && !Board.HoldsCable() && Board.parport.empty())
+    if (settings != nullptr && !Board.simulate && !Board.HoldsCable() && Board.parport.empty() &&
+        Board.portBase == 0)
         UseCableText(settings->Load());
-    if (Board.HoldsCable()) SetGroupEnabled(Group::Port, false);
+    if (!Board.UsesPortGroup()) SetGroupEnabled(Group::Port, false);
 }
 
 void WindowCore::RunStarted() {

@@ -14,6 +14,7 @@ enum class PortDriverKind {
     Direct9x,   // Windows 9x line: the processor's port instructions
     GiveIo,     // Windows NT line with the giveio device open
     PciDebug,   // Windows NT line with PCIDEBUG.DLL loaded and ready
+    InpOut,     // Windows NT line with the InpOut library loaded and its driver open
     Simulated,  // a read/write pair attached by the program (the simulated board)
     Ppdev,      // Linux: the kernel's parallel-port device /dev/parportN
     DirectIo,   // Linux x86: ioperm and the processor's port instructions

@@ -15,6 +15,9 @@ namespace {
 using GetDllStatusFn = DWORD(WINAPI*)();
 using IoReadCharFn = DWORD(WINAPI*)(DWORD);
 using IoWriteCharFn = DWORD(WINAPI*)(DWORD, DWORD);
+using IsInpOutDriverOpenFn = BOOL(WINAPI*)();
+using Inp32Fn = short(WINAPI*)(short);
+using Out32Fn = void(WINAPI*)(short, short);
 
 // The processor's byte input and output; allowed on the 9x line, and on the NT line
 // while the giveio device is open.
@@ -99,7 +102,7 @@ class Win32PortOs final : public WinPortOs {
         CloseHandle(device);
     }
 
-    Handle LoadPciDebug() override {
+    Handle LoadPortLibrary(const char* name) override {
         // The bare name keeps the system's search for the library where it is installed:
         // the program's folder, the system folders, the Windows folder, PATH. An empty
         // DLL directory takes the current directory out of that search, where anyone
@@ -109,7 +112,7 @@ class Win32PortOs final : public WinPortOs {
         const auto setDllDirectory = reinterpret_cast<SetDllDirectoryFn>(
             reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetDllDirectoryA")));
         if (setDllDirectory != nullptr) setDllDirectory("");
-        HMODULE library = LoadLibraryA("PCIDEBUG.DLL");
+        HMODULE library = LoadLibraryA(name);
         // Wine keeps the current directory in the search all the same, as do systems
         // without the call: a library that came from there is freed and counts as absent,
         // unless that directory is one the search has anyway (the program's folder).
@@ -120,7 +123,7 @@ class Win32PortOs final : public WinPortOs {
         return library;
     }
 
-    void FreePciDebug(Handle library) override {
+    void FreePortLibrary(Handle library) override {
         FreeLibrary(static_cast<HMODULE>(library));
     }
 
@@ -138,6 +141,19 @@ class Win32PortOs final : public WinPortOs {
 
     void CallIoWriteChar(Proc ioWriteChar, std::uint32_t port, std::uint32_t value) override {
         reinterpret_cast<IoWriteCharFn>(ioWriteChar)(port, value);
+    }
+
+    bool CallIsInpOutDriverOpen(Proc isInpOutDriverOpen) override {
+        return reinterpret_cast<IsInpOutDriverOpenFn>(isInpOutDriverOpen)() != FALSE;
+    }
+
+    std::uint16_t CallInp32(Proc inp32, std::uint16_t port) override {
+        return static_cast<std::uint16_t>(
+            reinterpret_cast<Inp32Fn>(inp32)(static_cast<short>(port)));
+    }
+
+    void CallOut32(Proc out32, std::uint16_t port, std::uint16_t value) override {
+        reinterpret_cast<Out32Fn>(out32)(static_cast<short>(port), static_cast<short>(value));
     }
 
     PortReadRoutine DirectRead() override {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The board options that lamero and lamero-capture share (--simulate, --cable, --parport,
-// --port): their checks and their messages, the program name and "Try --help" left out.
+// --port, --port-base): their checks and their messages, the program name and "Try
+// --help" left out.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,17 @@ std::string UnknownModelText(const std::string& name);
 bool ParseCableOption(const std::string& value, BoardDescription& board, std::string& error);
 // --port 0x378|0x278|0x3BC (hex with its 0x) into board; false with the message in error.
 bool ParsePortOption(const std::string& value, BoardDescription& board, std::string& error);
+// Linux names a printer port at any address by its ppdev device (--parport); Windows by
+// its base (--port-base).
+#if defined(_WIN32)
+inline constexpr bool TakesParportDevice = false;
+#else
+inline constexpr bool TakesParportDevice = true;
+#endif
+inline constexpr bool TakesPortBase = !TakesParportDevice;
+// --port-base 0xHHHH (hex with its 0x, the three registers within the I/O space) into
+// board; false with the message in error.
+bool ParsePortBaseOption(const std::string& value, BoardDescription& board, std::string& error);
 // --parport with no device.
 inline constexpr const char* ParportNeedsDeviceText =
     "--parport needs a device, e.g. /dev/parport0";

@@ -12,7 +12,7 @@ StartOutcome FromOpened(Opened opened) {
 }  // namespace
 
 Opened OpenBoard(const BoardDescription& board) {
-    OpenParallelPort(board.base);
+    OpenParallelPort(board.BaseToOpen());
     // The reset goes out before the check, as it always has: to a port that did not
     // open it is a no-op.
     TapReset();

@@ -25,7 +25,7 @@ struct StartOutcome {
 
 enum class Opened { Yes, NoPort, CableFailed };
 
-// The printer port at board.base (the simulated board or the ppdev device when they
+// The printer port at board.BaseToOpen() (the simulated board or the ppdev device when they
 // are attached), then a TAP reset. NoPort when no back-end could be opened.
 Opened OpenBoard(const BoardDescription& board);
 

@@ -35,6 +35,12 @@ std::string Usage() {
             "                             whatever base the port group shows: a card at any\n"
             "                             address.\n";
     }
+    if (TakesPortBase) {
+        text +=
+            "  --port-base 0xHHHH         Use the printer port at this base at every Start in\n"
+            "                             place of the port group's: a PCI or PCIe card at\n"
+            "                             any address, e.g. 0xD010.\n";
+    }
     text +=
         "  --trace                    Echo every port access, or every XVC message, on\n"
         "                             standard output.\n"
@@ -99,6 +105,11 @@ WindowCommand ParseWindowOptions(const std::vector<std::string>& arguments, Wind
             if (!value("--parport", options.board.parport))
                 return usage("missing value after '--parport'.");
             parportGiven = true;
+        } else if (TakesPortBase && named("--port-base")) {
+            std::string base;
+            if (!value("--port-base", base)) return usage("missing value after '--port-base'.");
+            std::string error;
+            if (!ParsePortBaseOption(base, options.board, error)) return usage(error);
         } else if (arg.starts_with("-")) {
             return usage("unknown option '" + arg + "'.");
         } else {

@@ -267,6 +267,8 @@ constexpr Row Rows[] = {
     {Text::CableMenu, "ケーブル...", "cable..."},
     {Text::CableCaption, "ケーブル", "cable"},
     {Text::CablePrinterPort, "プリンタポート", "the printer port"},
+    {Text::CablePortBase, "ベースアドレス (空欄: ポートの選択どおり)",
+     "base address (empty: as the port group chooses)"},
     {Text::CableFtdi, "FTDI USBケーブル", "an FTDI USB cable"},
     {Text::CableXvc, "XVCネットワークケーブル (ホスト:ポート)", "an XVC network cable (host:port)"},
     {Text::CableNoFtdiDevice, "FTDIのデバイスが見つかりません %1", "no FTDI device attached %1"},

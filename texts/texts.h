@@ -96,7 +96,7 @@ enum class Text {
     CancelButton,  // the progress dialog's
     YesButton,     // the yes/no boxes'
     NoButton,
-    OkButton,  // the cable dialog's
+    OkButton,          // the cable dialog's
     WindowNotCreated,  // box: the main window could not be made (the system's reason below)
     SampleRateGroup,
     Rate1k,
@@ -177,6 +177,7 @@ enum class Text {
     CableMenu,
     CableCaption,
     CablePrinterPort,  // the three choices
+    CablePortBase,     // Windows: the printer-port card's base beside the first
     CableFtdi,
     CableXvc,
     CableNoFtdiDevice,  // the device list when it is empty; %1 the library's reason

@@ -25,6 +25,7 @@ class CableDialogWindow {
     HWND radios_[3] = {};
     HWND devices_ = nullptr;
     HWND address_ = nullptr;
+    HWND portBase_ = nullptr;  // null where the printer port takes no base of its own
     bool done_ = false;
     bool accepted_ = false;
     CableChoice choice_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "record/npy.h"
+#include "session/board_options.h"
 
 namespace {
 
@@ -136,6 +137,25 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         EXPECT_EQ(Parse(c.args, o, text), CaptureCommand::Error);
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
     }
+}
+
+// Windows names a printer-port card at any base; Linux names it by its ppdev device.
+TEST(CaptureOptionsTest, PortBaseWhereTheSystemNamesACardByItsBase) {
+    CaptureOptions o;
+    std::string text;
+    if (!TakesPortBase) {
+        EXPECT_EQ(Parse({"--port-base", "0xD010"}, o, text), CaptureCommand::Error);
+        EXPECT_NE(text.find("unknown option '--port-base'"), std::string::npos) << text;
+        return;
+    }
+    ASSERT_EQ(Parse({"--port-base", "0xD010", "--port", "0x278"}, o, text), CaptureCommand::Run)
+        << text;
+    EXPECT_EQ(o.portBase, 0xD010);
+    EXPECT_EQ(o.BaseToOpen(), 0xD010) << "the card's base wins over --port";
+    EXPECT_EQ(Parse({"--port-base=0x10000"}, o, text), CaptureCommand::Error);
+    EXPECT_NE(text.find("--port-base takes the card's base"), std::string::npos) << text;
+    EXPECT_EQ(Parse({"--simulate", "--port-base=0xD010"}, o, text), CaptureCommand::Error);
+    EXPECT_NE(text.find("does not go with --simulate"), std::string::npos) << text;
 }
 
 // With a .bit file the run configures the board; frames only when something asks for them.

@@ -33,8 +33,8 @@ class CoreTest : public testing::Test {
         ResetPortForTest();
     }
 
-    void AttachBoard(const std::string& model) {
-        board = sim::MakeBoard(model, clock, 0x378);
+    void AttachBoard(const std::string& model, std::uint16_t base = 0x378) {
+        board = sim::MakeBoard(model, clock, base);
         ASSERT_NE(board, nullptr) << model;
         sim::SetAttachedBoard(board.get());
         AttachSimulatedPort(sim::AttachedRead, sim::AttachedWrite);

@@ -24,6 +24,19 @@ TEST_F(RunNestingTest, StartDuringARunOnlyLocksThePortGroup) {
     EXPECT_FALSE(core->Running);
 }
 
+// A card named by its base takes the port group's place: every Start opens that base, and
+// the group stays disabled as it does for a network cable.
+TEST_F(RunNestingTest, ACardsBaseIsOpenedAtEveryStartWithThePortGroupDisabled) {
+    AttachBoard("xcf", 0xD010);
+    BoardDescription card;
+    card.portBase = 0xD010;
+    core->UseBoard(card, false);
+    EXPECT_FALSE(core->GroupEnabled(Group::Port));
+    RunPasses(2);
+    EXPECT_EQ(window.panels[1], "2") << "the board answered at the card's base";
+    EXPECT_FALSE(core->GroupEnabled(Group::Port));
+}
+
 // Stop and Start at one point: the new run runs nested in the old one's message
 // processing and counts from 1; the old one then ends as after Stop.
 TEST_F(RunNestingTest, StopThenStartRunsTheNewRunNestedAndTheOldOneEnds) {

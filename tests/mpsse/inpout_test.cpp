@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The stand-in InpOut library loaded by name from the program's folder: the board answers
-// at the base the environment gives, as a PCI card's port does.
+// The stand-in InpOut library, loaded from its own folder beside the programs' folder: the
+// board answers at the base the environment gives, as a PCI card's port does.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 TEST(InpOut, TheBoardAnswersAtTheGivenBase) {
     _putenv_s("LAMERO_INPOUT_BASE", "D010");
-    const wchar_t* name = sizeof(void*) == 8 ? L"inpoutx64.dll" : L"inpout32.dll";
-    HMODULE dll = LoadLibraryW(name);
+    wchar_t program[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+    std::wstring path = program;
+    path.resize(path.find_last_of(L"\\/") + 1);
+    path += sizeof(void*) == 8 ? L"..\\inpout\\inpoutx64.dll" : L"..\\inpout\\inpout32.dll";
+    HMODULE dll = LoadLibraryW(path.c_str());
     ASSERT_NE(dll, nullptr);
     using Inp = short(WINAPI*)(short);
     using Out = void(WINAPI*)(short, short);

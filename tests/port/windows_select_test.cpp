@@ -2,6 +2,7 @@
 // The Windows back-end choice against a scripted system, reached through OpenPortDriver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ void FakeOut(std::uint16_t port, std::uint8_t value) {
 void GetDllStatusExport() {}
 void IoReadCharExport() {}
 void IoWriteCharExport() {}
+void IsInpOutDriverOpenExport() {}
+void Inp32Export() {}
+void Out32Export() {}
 
 class FakeWindows final : public WinPortOs {
   public:
@@ -33,10 +37,14 @@ class FakeWindows final : public WinPortOs {
     bool library = true;
     std::vector<std::string> exports = {"getdllstatus", "_IoReadChar", "_IoWriteChar"};
     std::int32_t dllStatus = 0;
+    bool inpout = false;
+    std::vector<std::string> inpoutExports = {"IsInpOutDriverOpen", "Inp32", "Out32"};
+    bool inpoutDriverOpen = true;
 
     // What is held now.
     int devicesOpen = 0;
     int librariesLoaded = 0;
+    int inpoutLoaded = 0;
 
     bool IsNtPlatform() override {
         Events.push_back("version");
@@ -53,22 +61,23 @@ class FakeWindows final : public WinPortOs {
         Events.push_back("close giveio");
         --devicesOpen;
     }
-    Handle LoadPciDebug() override {
-        Events.push_back("load");
-        if (!library) return nullptr;
-        ++librariesLoaded;
-        return &librariesLoaded;
+    Handle LoadPortLibrary(const char* name) override {
+        const std::string file = name;
+        Events.push_back("load " + file);
+        if (file == "PCIDEBUG.DLL" && library) return ++librariesLoaded, &librariesLoaded;
+        if (file == InpOutLibraryName && inpout) return ++inpoutLoaded, &inpoutLoaded;
+        return nullptr;
     }
-    void FreePciDebug(Handle handle) override {
-        EXPECT_EQ(handle, &librariesLoaded);
-        Events.push_back("free");
-        --librariesLoaded;
+    void FreePortLibrary(Handle handle) override {
+        EXPECT_TRUE(handle == &librariesLoaded || handle == &inpoutLoaded);
+        Events.push_back(handle == &inpoutLoaded ? "free inpout" : "free");
+        --*static_cast<int*>(handle);
     }
     Proc FindExport(Handle handle, const char* name) override {
-        EXPECT_EQ(handle, &librariesLoaded);
+        EXPECT_TRUE(handle == &librariesLoaded || handle == &inpoutLoaded);
         const std::string wanted = name;
         Events.push_back("find " + wanted);
-        for (const std::string& e : exports)
+        for (const std::string& e : handle == &inpoutLoaded ? inpoutExports : exports)
             if (e == wanted) return ExportFor(wanted);
         return nullptr;
     }
@@ -86,6 +95,20 @@ class FakeWindows final : public WinPortOs {
         EXPECT_EQ(fn, &IoWriteCharExport);
         Events.push_back("_IoWriteChar " + std::to_string(port) + " " + std::to_string(value));
     }
+    bool CallIsInpOutDriverOpen(Proc fn) override {
+        EXPECT_EQ(fn, &IsInpOutDriverOpenExport);
+        Events.push_back("IsInpOutDriverOpen");
+        return inpoutDriverOpen;
+    }
+    std::uint16_t CallInp32(Proc fn, std::uint16_t port) override {
+        EXPECT_EQ(fn, &Inp32Export);
+        Events.push_back("Inp32 " + std::to_string(port));
+        return 0xFF00 | 0x69;  // only the low byte is the port's
+    }
+    void CallOut32(Proc fn, std::uint16_t port, std::uint16_t value) override {
+        EXPECT_EQ(fn, &Out32Export);
+        Events.push_back("Out32 " + std::to_string(port) + " " + std::to_string(value));
+    }
     PortReadRoutine DirectRead() override { return FakeIn; }
     PortWriteRoutine DirectWrite() override { return FakeOut; }
 
@@ -93,7 +116,10 @@ class FakeWindows final : public WinPortOs {
     static Proc ExportFor(const std::string& name) {
         if (name == "getdllstatus") return &GetDllStatusExport;
         if (name == "_IoReadChar") return &IoReadCharExport;
-        return &IoWriteCharExport;
+        if (name == "_IoWriteChar") return &IoWriteCharExport;
+        if (name == "IsInpOutDriverOpen") return &IsInpOutDriverOpenExport;
+        if (name == "Inp32") return &Inp32Export;
+        return &Out32Export;
     }
 };
 
@@ -163,8 +189,9 @@ TEST_F(WindowsSelectTest, SecondOpenClosesTheDeviceBeforeOpeningItAgain) {
 TEST_F(WindowsSelectTest, RefusedLibraryStaysLoadedUntilTheNextOpenOrClose) {
     os.dllStatus = 1;
     EXPECT_FALSE(OpenPortDriver(0x378));
-    EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load", "find getdllstatus",
-                               "find _IoReadChar", "find _IoWriteChar", "getdllstatus"}));
+    EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load PCIDEBUG.DLL", "find getdllstatus",
+                               "find _IoReadChar", "find _IoWriteChar", "getdllstatus",
+                               std::string("load ") + InpOutLibraryName}));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     EXPECT_EQ(os.librariesLoaded, 1);
     // The dummy is installed: the library's routines are never called.
@@ -175,7 +202,7 @@ TEST_F(WindowsSelectTest, RefusedLibraryStaysLoadedUntilTheNextOpenOrClose) {
     const Strings again = Take();
     ASSERT_GE(again.size(), 4u);
     EXPECT_EQ((Strings{again.begin(), again.begin() + 4}),
-              (Strings{"version", "open giveio", "free", "load"}));
+              (Strings{"version", "open giveio", "free", "load PCIDEBUG.DLL"}));
     EXPECT_EQ(os.librariesLoaded, 1);
 
     ClosePortDriver();
@@ -229,7 +256,10 @@ TEST_P(MissingExportTest, RefusesAndKeepsTheLibrary) {
     EXPECT_FALSE(OpenPortDriver(0x378));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     const Strings events = Take();
-    EXPECT_EQ(events.back(), std::string("find ") + c.name);  // stops there, status never asked
+    // Stops there, status never asked, and goes on to InpOut.
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], std::string("find ") + c.name);
+    EXPECT_EQ(events.back(), std::string("load ") + InpOutLibraryName);
     EXPECT_EQ(os.librariesLoaded, 1);
     const WinBackendState state = GetWindowsBackendStateForTest();
     const int stored = (state.getdllstatus != nullptr) + (state.ioReadChar != nullptr) +
@@ -248,11 +278,91 @@ INSTANTIATE_TEST_SUITE_P(EachPosition, MissingExportTest,
 TEST_F(WindowsSelectTest, LoadFailureLeavesNoLibrary) {
     os.library = false;
     EXPECT_FALSE(OpenPortDriver(0x378));
-    EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load"}));
+    EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load PCIDEBUG.DLL",
+                               std::string("load ") + InpOutLibraryName}));
     EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
     EXPECT_EQ(GetWindowsBackendStateForTest().library, nullptr);
+    EXPECT_EQ(GetWindowsBackendStateForTest().inpout, nullptr);
     ClosePortDriver();
     EXPECT_EQ(Take(), Strings{});  // nothing to free or close
+}
+
+// InpOut comes last: after giveio and after PCIDEBUG.DLL, loaded or not.
+TEST_F(WindowsSelectTest, InpOutServesAfterARefusedLibraryUntilClose) {
+    os.dllStatus = 1;
+    os.inpout = true;
+    ASSERT_TRUE(OpenPortDriver(0xD010));
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::InpOut);
+    EXPECT_STREQ(GetPortDriverName(), InpOutLibraryName);
+    EXPECT_EQ(Take(), (Strings{"version", "open giveio", "load PCIDEBUG.DLL", "find getdllstatus",
+                               "find _IoReadChar", "find _IoWriteChar", "getdllstatus",
+                               std::string("load ") + InpOutLibraryName, "find IsInpOutDriverOpen",
+                               "find Inp32", "find Out32", "IsInpOutDriverOpen"}));
+    // A card's base above 0x7FFF reaches the library whole.
+    EXPECT_EQ(PortRead(0xD011), 0x69);  // the low byte of the short
+    PortWrite(0xD010, 0x14);
+    EXPECT_EQ(Take(), (Strings{"Inp32 53265", "Out32 53264 20"}));
+
+    ClosePortDriver();
+    EXPECT_EQ(Take(), (Strings{"free inpout", "free"}));
+    EXPECT_EQ(os.inpoutLoaded, 0);
+    EXPECT_EQ(os.librariesLoaded, 0);
+    EXPECT_EQ(DummyReadLine(0xD010), "dummy input addr d010\n");
+}
+
+TEST_F(WindowsSelectTest, InpOutIsNeverLoadedWhileAnEarlierBackEndServes) {
+    os.inpout = true;
+    ASSERT_TRUE(OpenPortDriver(0x378));
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::PciDebug);
+    os.giveio = true;
+    ASSERT_TRUE(OpenPortDriver(0x378));
+    EXPECT_EQ(GetPortDriverKind(), PortDriverKind::GiveIo);
+    const Strings events = Take();
+    EXPECT_EQ(std::find(events.begin(), events.end(), std::string("load ") + InpOutLibraryName),
+              events.end());
+    EXPECT_EQ(os.inpoutLoaded, 0);
+}
+
+// Each way InpOut fails says why on standard error, leaves the dummy, and keeps a loaded
+// library until the close.
+TEST_F(WindowsSelectTest, InpOutThatCannotServeSaysWhy) {
+    const std::string name = InpOutLibraryName;
+    const struct {
+        const char* what;
+        void (*script)(FakeWindows&);
+        std::string says;
+        int loaded;
+    } cases[] = {
+        {"missing", [](FakeWindows& w) { w.inpout = false; },
+         "InpOut: no " + name +
+             " (beside the program, in the system folder or on PATH): install InpOut for a "
+             "printer port on 64-bit Windows, or the giveio driver or PCIDEBUG.DLL\n",
+         0},
+        {"driver closed", [](FakeWindows& w) { w.inpoutDriverOpen = false; },
+         "InpOut: " + name +
+             " is loaded but its driver is not open: run the program once as administrator, "
+             "so that InpOut installs its driver\n",
+         1},
+        {"not InpOut", [](FakeWindows& w) { std::erase(w.inpoutExports, "Out32"); },
+         "InpOut: " + name + " has no Out32: it is not InpOut's library\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWindows windows;
+        windows.library = false;
+        windows.inpout = true;
+        c.script(windows);
+        UseWindowsPortOsForTest(&windows);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(OpenPortDriver(0xD010));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says);
+        EXPECT_EQ(GetPortDriverKind(), PortDriverKind::None);
+        EXPECT_EQ(windows.inpoutLoaded, c.loaded);
+        EXPECT_EQ(DummyReadLine(0xD010), "dummy input addr d010\n");
+        ClosePortDriver();
+        EXPECT_EQ(windows.inpoutLoaded, 0);
+    }
+    Events.clear();
 }
 
 TEST_F(WindowsSelectTest, CloseWithNothingOpenCallsNothing) {

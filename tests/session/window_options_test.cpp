@@ -23,6 +23,7 @@ struct Case {
     std::uint16_t xvcPort;
     bool trace;
     std::string parport;
+    std::uint16_t portBase;
     // Exit and Error: the whole text, when given.
     std::string text;
     std::string ftdi = "";  // Run: the FTDI cable named
@@ -31,7 +32,7 @@ struct Case {
 // A line that opens the window.
 Case Runs(const char* name, std::vector<std::string> args, bool simulate, std::string model,
           std::string xvcHost = "", std::uint16_t xvcPort = 0, bool trace = false,
-          std::string parport = "") {
+          std::string parport = "", std::uint16_t portBase = 0) {
     return {name,
             std::move(args),
             WindowCommand::Run,
@@ -41,12 +42,13 @@ Case Runs(const char* name, std::vector<std::string> args, bool simulate, std::s
             xvcPort,
             trace,
             std::move(parport),
+            portBase,
             ""};
 }
 // A line answered with text (any text when none is given), the window left closed.
 Case Answers(const char* name, std::vector<std::string> args, WindowCommand command,
              std::string text = "") {
-    return {name, std::move(args), command, false, "", "", 0, false, "", std::move(text)};
+    return {name, std::move(args), command, false, "", "", 0, false, "", 0, std::move(text)};
 }
 // A line that opens the window on an FTDI cable.
 Case RunsFtdi(const char* name, std::vector<std::string> args, std::string ftdi) {
@@ -80,6 +82,7 @@ TEST_P(WindowOptionsTest, Parses) {
         EXPECT_EQ(options.board.xvcPort, c.xvcPort);
         EXPECT_EQ(options.board.parport, c.parport);
         EXPECT_EQ(options.board.ftdi, c.ftdi);
+        EXPECT_EQ(options.board.portBase, c.portBase);
         EXPECT_EQ(options.board.base, PortBases[0]) << "the port group chooses the base";
         EXPECT_EQ(options.trace, c.trace);
     } else if (!c.text.empty()) {
@@ -90,6 +93,10 @@ TEST_P(WindowOptionsTest, Parses) {
 }
 
 using W = WindowCommand;
+std::string PortBaseText(const std::string& value) {
+    return "--port-base takes the card's base in hex, 0x1 to 0xFFFD (e.g. 0xD010), not '" + value +
+           "'";
+}
 const std::string ConflictText =
     "lamero: --simulate puts a board on the printer port; it does not go with --cable (serve a "
     "simulated board with lamero-simboard --xvc instead)" +
@@ -178,6 +185,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      "with --simulate" +
                                          TryHelp
                                    : "lamero: unknown option '--parport=/dev/parport0'." + TryHelp),
+        // On Windows a card at any base; Linux names it by its ppdev device instead.
+        TakesPortBase ? Runs("PortBase", {"--port-base", "0xD010", "--port-base=0Xec00"}, false, "",
+                             "", 0, false, "", 0xEC00)
+                      : Answers("PortBase", {"--port-base", "0xD010"}, W::Error,
+                                "lamero: unknown option '--port-base'." + TryHelp),
+        Answers("PortBaseOutOfReach", {"--port-base=0xFFFE"}, W::Error,
+                TakesPortBase ? "lamero: " + PortBaseText("0xFFFE") + TryHelp
+                              : "lamero: unknown option '--port-base=0xFFFE'." + TryHelp),
+        Answers("PortBaseNotHex", {"--port-base=D010"}, W::Error,
+                TakesPortBase ? "lamero: " + PortBaseText("D010") + TryHelp
+                              : "lamero: unknown option '--port-base=D010'." + TryHelp),
+        Answers("PortBaseZero", {"--port-base=0x0"}, W::Error,
+                TakesPortBase ? "lamero: " + PortBaseText("0x0") + TryHelp
+                              : "lamero: unknown option '--port-base=0x0'." + TryHelp),
+        Answers("PortBaseWithCable", {"--port-base=0xD010", "--cable=xvc://localhost"}, W::Error,
+                TakesPortBase
+                    ? "lamero: --port-base names a printer port; it does not go with --cable" +
+                          TryHelp
+                    : "lamero: unknown option '--port-base=0xD010'." + TryHelp),
+        Answers("PortBaseWithSimulate", {"--simulate", "--port-base=0xD010"}, W::Error,
+                TakesPortBase
+                    ? "lamero: --port-base names a printer port; it does not go with --simulate" +
+                          TryHelp
+                    : "lamero: unknown option '--port-base=0xD010'." + TryHelp),
         // "--" ends the options: what follows is no option, and nothing is expected.
         Runs("DoubleDashAtTheEnd", {"--trace", "--"}, false, "", "", 0, true),
         Answers("DoubleDashBeforeAnOption", {"--", "--simulate"}, W::Error,
@@ -210,6 +241,8 @@ TEST(WindowOptionsHelp, ListsTheOptionsAndEveryModel) {
     EXPECT_TRUE(help.ends_with("Board models for --simulate:\n" + ModelList())) << help;
     EXPECT_EQ(help.find("--parport DEVICE") != std::string::npos, TakesParportDevice)
         << "--parport is offered where it is taken";
+    EXPECT_EQ(help.find("--port-base 0xHHHH") != std::string::npos, TakesPortBase)
+        << "--port-base is offered where it is taken";
 
     std::string shortHelp;
     ASSERT_EQ(ParseWindowOptions({"lamero", "--trace", "-h"}, options, shortHelp),
