@@ -16,7 +16,8 @@ constexpr const wchar_t* CableValue = L"cable";
 // Client pixels at 96 dots per inch, scaled to the owner's.
 constexpr int Width = 480, Margin = 12, Row = 24, ButtonWidth = 75, ButtonHeight = 25;
 constexpr int Height = Margin * 3 + Row * 5 + ButtonHeight;
-constexpr int IdPrinterPort = 10, IdFtdi = 11, IdXvc = 12, IdDevices = 20, IdAddress = 21;
+constexpr int IdPrinterPort = 10, IdFtdi = 11, IdXvc = 12, IdDevices = 20, IdAddress = 21,
+              IdPortBase = 22;
 
 }  // namespace
 
@@ -57,15 +58,26 @@ bool CableDialogWindow::Run(HINSTANCE instance, HWND owner, int dpi, HFONT font,
         return child;
     };
     const int inner = Width - 2 * Margin;
-    self.radios_[0] =
-        make(L"BUTTON", Widen(Japanese(Text::CablePrinterPort)),
-             BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, Margin, Margin, inner, Row, IdPrinterPort);
-    self.radios_[1] = make(L"BUTTON", Widen(Japanese(Text::CableFtdi)), BS_AUTORADIOBUTTON, Margin,
-                           Margin + Row, inner, Row, IdFtdi);
+    // The three choices are one radio group, though each has its field between them: the
+    // dialog checks them itself (CheckRadioButton) rather than by Windows' groups.
+    constexpr int RadioWidth = 140, BaseWidth = 80;
+    self.radios_[0] = make(L"BUTTON", Widen(Japanese(Text::CablePrinterPort)),
+                           BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, Margin, Margin,
+                           dialog.takesPortBase ? RadioWidth : inner, Row, IdPrinterPort);
+    if (dialog.takesPortBase) {
+        self.portBase_ = make(L"EDIT", Widen(dialog.portBase), ES_AUTOHSCROLL | WS_TABSTOP,
+                              Margin + RadioWidth, Margin, BaseWidth, Row - 2, IdPortBase);
+        make(L"STATIC", Widen(Japanese(Text::CablePortBase)), SS_LEFT | SS_NOPREFIX,
+             Margin * 2 + RadioWidth + BaseWidth, Margin + 4,
+             inner - RadioWidth - BaseWidth - Margin, Row - 4, 0);
+    }
+    self.radios_[1] =
+        make(L"BUTTON", Widen(Japanese(Text::CableFtdi)), BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP,
+             Margin, Margin + Row, inner, Row, IdFtdi);
     self.devices_ = make(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP,
                          Margin * 2, Margin + 2 * Row, inner - Margin, Row * 6, IdDevices);
     self.radios_[2] =
-        make(L"BUTTON", Widen(Japanese(Text::CableXvc)), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+        make(L"BUTTON", Widen(Japanese(Text::CableXvc)), BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP,
              Margin, Margin + 3 * Row, inner, Row, IdXvc);
     self.address_ = make(L"EDIT", Widen(dialog.xvc), ES_AUTOHSCROLL | WS_TABSTOP, Margin * 2,
                          Margin + 4 * Row, inner - Margin, Row - 2, IdAddress);
@@ -87,7 +99,7 @@ bool CableDialogWindow::Run(HINSTANCE instance, HWND owner, int dpi, HFONT font,
     SendMessageW(self.devices_, CB_SETCURSEL,
                  static_cast<WPARAM>(dialog.device < 0 ? 0 : dialog.device), 0);
     const int checked = dialog.kind == CableKind::Ftdi ? 1 : dialog.kind == CableKind::Xvc ? 2 : 0;
-    SendMessageW(self.radios_[checked], BM_SETCHECK, BST_CHECKED, 0);
+    CheckRadioButton(self.window_, IdPrinterPort, IdXvc, IdPrinterPort + checked);
     self.ShowEnabled();
 
     // Modal to its owner: the owner is off, the dialog takes the keys.
@@ -110,6 +122,8 @@ bool CableDialogWindow::Run(HINSTANCE instance, HWND owner, int dpi, HFONT font,
 void CableDialogWindow::ShowEnabled() {
     EnableWindow(devices_, SendMessageW(radios_[1], BM_GETCHECK, 0, 0) == BST_CHECKED);
     EnableWindow(address_, SendMessageW(radios_[2], BM_GETCHECK, 0, 0) == BST_CHECKED);
+    if (portBase_ != nullptr)
+        EnableWindow(portBase_, SendMessageW(radios_[0], BM_GETCHECK, 0, 0) == BST_CHECKED);
 }
 
 LRESULT CALLBACK CableDialogWindow::Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -126,6 +140,8 @@ LRESULT CALLBACK CableDialogWindow::Proc(HWND window, UINT message, WPARAM w, LP
                 case IdPrinterPort:
                 case IdFtdi:
                 case IdXvc:
+                    if (IsWindowEnabled(reinterpret_cast<HWND>(l)))
+                        CheckRadioButton(window, IdPrinterPort, IdXvc, LOWORD(w));
                     self->ShowEnabled();
                     return 0;
                 case IDOK: {
@@ -140,6 +156,11 @@ LRESULT CALLBACK CableDialogWindow::Proc(HWND window, UINT message, WPARAM w, LP
                     wchar_t text[256] = {};
                     GetWindowTextW(self->address_, text, 256);
                     choice.xvc = Narrow(text);
+                    if (self->portBase_ != nullptr) {
+                        wchar_t base[32] = {};
+                        GetWindowTextW(self->portBase_, base, 32);
+                        choice.portBase = Narrow(base);
+                    }
                     self->accepted_ = true;
                     self->done_ = true;
                     return 0;

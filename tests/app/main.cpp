@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "app/application.h"
 
 int main(int argc, char** argv) {

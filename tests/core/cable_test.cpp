@@ -14,16 +14,6 @@
 
 namespace {
 
-struct MemorySetting : CableSetting {
-    std::string Load() override { return kept; }
-    void Save(const std::string& cable) override {
-        kept = cable;
-        ++saves;
-    }
-    std::string kept;
-    int saves = 0;
-};
-
 constexpr const char* Variables[] = {"LAMERO_FTDI_BOARD", "LAMERO_FTDI_FAULT", "LAMERO_FTDI_SERIAL",
                                      "LAMERO_FTDI_STATS", "LAMERO_FTDI_CLOCK"};
 
@@ -61,7 +51,7 @@ class CableTest : public CoreTest {
 
     const std::filesystem::path stats_ =
         std::filesystem::temp_directory_path() / "lamero-core-cable-stats";
-    MemorySetting settings;
+    MemoryCableSetting settings;
 };
 
 bool PortGroupEnabled(const FakeWindow& window) {

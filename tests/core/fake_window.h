@@ -146,3 +146,14 @@ class FakeWindow : public Window {
         if (const auto callback = onBox) callback();
     }
 };
+
+// The user's settings in memory: the cable dialog's choice, and how often it was saved.
+struct MemoryCableSetting : CableSetting {
+    std::string Load() override { return kept; }
+    void Save(const std::string& cable) override {
+        kept = cable;
+        ++saves;
+    }
+    std::string kept;
+    int saves = 0;
+};
