@@ -67,7 +67,7 @@ TEST_F(CableTest, TheChosenDeviceIsKeptAndHeldForEachRun) {
     core->UseBoard(BoardDescription{}, false, &settings);
     EXPECT_TRUE(PortGroupEnabled(window));
 
-    Choose({CableKind::Ftdi, 0, ""});
+    Choose({CableKind::Ftdi, 0, "", ""});
     ASSERT_EQ(window.cableDialog.devices.size(), 1u);
     EXPECT_EQ(window.cableDialog.kind, CableKind::PrinterPort);
     EXPECT_NE(window.cableDialog.devices[0].label.find("0403:6010"), std::string::npos);
@@ -103,7 +103,7 @@ TEST_F(CableTest, TheChosenDeviceIsKeptAndHeldForEachRun) {
     overridden.UseBoard(simulated, false, &settings);
     EXPECT_TRUE(third.groupEnabled[static_cast<int>(Group::Port)]);
 
-    Choose({CableKind::PrinterPort, -1, ""});
+    Choose({CableKind::PrinterPort, -1, "", ""});
     EXPECT_EQ(settings.kept, "");
     EXPECT_TRUE(PortGroupEnabled(window));
 }
@@ -113,12 +113,12 @@ TEST_F(CableTest, TheChosenDeviceIsKeptAndHeldForEachRun) {
 TEST_F(CableTest, AnXvcAddressIsCheckedBeforeItIsKept) {
     Plug({{"LAMERO_FTDI_BOARD", "none"}});
     core->UseBoard(BoardDescription{}, false, &settings);
-    Choose({CableKind::Xvc, -1, "lab-pc:3000"});
+    Choose({CableKind::Xvc, -1, "lab-pc:3000", ""});
     EXPECT_EQ(settings.kept, "xvc://lab-pc:3000");
     EXPECT_FALSE(PortGroupEnabled(window));
     EXPECT_EQ(window.cableDialog.noDevices, "FTDIのデバイスが見つかりません ");
 
-    Choose({CableKind::Xvc, -1, "xvc://lab-pc:99999"});
+    Choose({CableKind::Xvc, -1, "xvc://lab-pc:99999", ""});
     ASSERT_EQ(window.Logged("box").size(), 1u);
     EXPECT_NE(window.Logged("box")[0].find("ケーブルの指定が正しくありません"), std::string::npos);
     EXPECT_EQ(settings.kept, "xvc://lab-pc:3000");
