@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "app/toolkit.h"
 
@@ -22,6 +23,19 @@ CableDialog TwoDevices() {
     dialog.kind = CableKind::Ftdi;
     dialog.device = 1;
     return dialog;
+}
+
+// Runs answer on the cable dialog once it is up, looking at every timer dispatch.
+void AnswerCableDialog(std::function<void(CableDialogWidget&)> answer, int triesLeft = 1000) {
+    QTimer::singleShot(1, [answer, triesLeft] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<CableDialogWidget*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            return answer(*dialog);
+        }
+        if (triesLeft > 0) return AnswerCableDialog(answer, triesLeft - 1);
+        ADD_FAILURE() << "no cable dialog came up";
+    });
 }
 
 TEST(CableDialogTest, OpensOnTheCableInUseAndEnablesOnlyItsField) {
@@ -46,12 +60,10 @@ TEST(CableDialogTest, OpensOnTheCableInUseAndEnablesOnlyItsField) {
 // address; then Cancel.
 TEST(CableDialogTest, TheToolkitGivesTheChoiceOrCancel) {
     QtToolkit toolkit;
-    QTimer::singleShot(1, [] {
-        auto* widget = qobject_cast<CableDialogWidget*>(QApplication::activeModalWidget());
-        ASSERT_NE(widget, nullptr);
-        QTest::mouseClick(widget->xvc, Qt::LeftButton);
-        widget->address->setText(QStringLiteral("  lab-pc:3000 "));
-        widget->accept();
+    AnswerCableDialog([](CableDialogWidget& widget) {
+        QTest::mouseClick(widget.xvc, Qt::LeftButton);
+        widget.address->setText(QStringLiteral("  lab-pc:3000 "));
+        widget.accept();
     });
     CableChoice choice;
     ASSERT_TRUE(toolkit.ChooseCable(nullptr, TwoDevices(), choice));
@@ -59,11 +71,7 @@ TEST(CableDialogTest, TheToolkitGivesTheChoiceOrCancel) {
     EXPECT_EQ(choice.xvc, "lab-pc:3000");
     EXPECT_EQ(choice.device, 1);
 
-    QTimer::singleShot(1, [] {
-        auto* widget = qobject_cast<CableDialogWidget*>(QApplication::activeModalWidget());
-        ASSERT_NE(widget, nullptr);
-        widget->reject();
-    });
+    AnswerCableDialog([](CableDialogWidget& widget) { widget.reject(); });
     EXPECT_FALSE(toolkit.ChooseCable(nullptr, TwoDevices(), choice));
 }
 
