@@ -179,6 +179,10 @@ std::string TForm1::SaveFileName(const std::string& caption, const std::string& 
     return CurrentToolkit().GetSaveFileName(this, Q(caption), Q(filter)).toStdString();
 }
 
+bool TForm1::ChooseCable(const CableDialog& dialog, CableChoice& choice) {
+    return CurrentToolkit().ChooseCable(this, dialog, choice);
+}
+
 std::string TForm1::OpenFileName(const std::string& caption, const std::string& filter) {
     return CurrentToolkit().GetOpenFileName(this, Q(caption), Q(filter)).toStdString();
 }

@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "app/application.h"
+#include "app/cable_dialog.h"
 #include "app/no_display.h"
 #include "app/qt_options.h"
 #include "app/settings_store.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
         const ProgramBoard board(options.board, options.trace);
         QtSettingsStore settings;
         TForm1 form(nullptr, &settings);
-        form.Core->UseBoard(options.board, options.trace);
+        QtCableSetting cableSetting;
+        form.Core->UseBoard(options.board, options.trace, &cableSetting);
         form.show();
         application.exec();
     });

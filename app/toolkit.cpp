@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/cable_dialog.h"
 #include "app/modal_box.h"
 #include "texts/texts.h"
 
@@ -121,6 +122,14 @@ bool QtToolkit::GetText(QWidget* owner, const QString& caption, const QString& p
     ExecModalDialog(dialog);
     if (dialog.result() != QDialog::Accepted) return false;
     text = dialog.textValue();
+    return true;
+}
+
+bool QtToolkit::ChooseCable(QWidget* owner, const CableDialog& dialog, CableChoice& choice) {
+    CableDialogWidget widget(owner, dialog);
+    ExecModalDialog(widget);
+    if (widget.result() != QDialog::Accepted) return false;
+    choice = widget.Choice();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/cable_choice.h"
+
 class QWidget;
 
 class Toolkit {
@@ -41,6 +43,8 @@ class Toolkit {
     // the line in text at OK, false at Cancel.
     virtual bool GetText(QWidget* owner, const QString& caption, const QString& prompt,
                          QString& text) = 0;
+    // The modal cable dialog (app/cable_dialog.h); false when cancelled.
+    virtual bool ChooseCable(QWidget* owner, const CableDialog& dialog, CableChoice& choice) = 0;
     // A progress dialog with a Cancel button over owner, one at a time, up until
     // EndProgress. Progress shows value (0..maximum) and dispatches pending messages;
     // false once the user has pressed Cancel.
@@ -74,6 +78,7 @@ class QtToolkit final : public Toolkit {
     bool AskYesNo(QWidget* owner, const QString& text, const QString& caption) override;
     bool GetText(QWidget* owner, const QString& caption, const QString& prompt,
                  QString& text) override;
+    bool ChooseCable(QWidget* owner, const CableDialog& dialog, CableChoice& choice) override;
     void BeginProgress(QWidget* owner, const QString& caption, const QString& text,
                        int maximum) override;
     bool Progress(int value) override;

@@ -31,8 +31,8 @@ void Say(std::FILE* err, const std::string& english, const std::string& japanese
 }
 
 std::string CableText(const BoardCable& cable, const CaptureOptions& options) {
-    return "XVC cable " + XvcAddressText(options.xvcHost, options.xvcPort) + ": " +
-           cable.FailureText();
+    return cable.Held() != nullptr ? HeldCableFailureText(*cable.Held(), options, true)
+                                   : "the cable failed";
 }
 
 class ProgressBar {

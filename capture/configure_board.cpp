@@ -119,10 +119,9 @@ Configured ConfigureForCapture(const CaptureOptions& options, const CaptureIo& i
         return Configured::Stopped;
     }
     if (outcome.result == ConfigResult::CableFailed) {
-        std::string why = options.UsesXvc()
-                              ? "XVC cable " + XvcAddressText(options.xvcHost, options.xvcPort) +
-                                    ": " + cable.FailureText()
-                              : cable.FailureText();
+        std::string why = cable.Held() != nullptr
+                              ? HeldCableFailureText(*cable.Held(), options, true)
+                              : "the cable failed";
         if (options.flash) why += "; " + std::string(FlashLeft(reached));
         std::fprintf(io.err, "lamero-capture: the cable failed while configuring the board: %s\n",
                      why.c_str());

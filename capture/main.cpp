@@ -19,7 +19,9 @@
 #include "capture/options.h"
 #include "capture/stop.h"
 #include "session/attach.h"
+#include "session/ftdi_devices.h"
 #include "session/session.h"
+#include "texts/texts.h"
 
 namespace {
 
@@ -49,6 +51,24 @@ void CatchStopSignals() {
 #endif
 }
 
+// The attached FTDI devices on standard output, one a line.
+int ListCables() {
+    std::vector<AttachedFtdiDevice> devices;
+    std::string why;
+    const FtdiFailure failure = ListFtdiDevices(devices, why);
+    if (failure != FtdiFailure::None) {
+        std::fprintf(stderr, "lamero-capture: %s\n",
+                     FtdiFailureText(failure, "ftdi", why, true).c_str());
+        return CaptureFailed;
+    }
+    if (devices.empty()) {
+        std::fputs("no FTDI device attached\n", stdout);
+        return CaptureDone;
+    }
+    std::fputs(FtdiDeviceListText(devices).c_str(), stdout);
+    return CaptureDone;
+}
+
 int Main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     CaptureOptions options;
@@ -60,6 +80,8 @@ int Main(int argc, char** argv) {
         case CaptureCommand::Error:
             std::fputs(text.c_str(), stderr);
             return CaptureUsage;
+        case CaptureCommand::ListCables:
+            return ListCables();
         case CaptureCommand::Run:
             break;
     }

@@ -46,6 +46,11 @@ std::string HelpText() {
            DefaultModel() +
            " when MODEL is left out)\n"
            "  --cable xvc://HOST[:PORT]  the board behind an XVC 1.0 network cable\n"
+           "  --cable CABLE           the board behind an FTDI USB cable: ftdi (the first\n"
+           "                          one found), ft2232, ft232h, ft4232, digilent_hs1,\n"
+           "                          digilent_hs2, digilent_hs3, or ftdi://VID:PID; each may\n"
+           "                          add ?serial=S&interface=A&tck=HZ\n"
+           "  --list-cables           list the attached FTDI devices and exit\n"
            "  --parport DEVICE        Linux: claim this printer port (/dev/parportN)\n"
            "  --port 0x378|0x278|0x3BC  the printer port's base (0x378)\n" +
            (TakesPortBase
@@ -109,6 +114,8 @@ std::string HelpText() {
            "  lamero-capture --simulate --source sine --frames 4 -o sine.csv\n"
            "  # write the design into the flash of the board behind an XVC cable\n"
            "  lamero-capture --cable xvc://192.168.1.20 --flash fft_top.bit\n"
+           "  # a sine frame through a Digilent JTAG-HS2 cable\n"
+           "  lamero-capture --cable digilent_hs2 --source sine -o sine.csv\n"
            "  # 200 frames of the A/D converter at 50 kHz, Hanning window, for numpy\n"
            "  lamero-capture --rate 50k --window hanning --frames 200 --format npy -o adc.npy\n"
            "  # the mean power spectrum of that file, plotted into adc.png\n"
@@ -167,6 +174,7 @@ CaptureCommand ParseCaptureOptions(const std::vector<std::string>& arguments,
             continue;
         }
 
+        if (argument == "--list-cables") return CaptureCommand::ListCables;
         if (argument == "--trace") {
             options.trace = true;
             continue;

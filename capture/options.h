@@ -39,9 +39,10 @@ struct CaptureOptions : BoardDescription {
 };
 
 enum class CaptureCommand {
-    Run,    // take the frames
-    Exit,   // help or version: print the text on standard output, exit 0
-    Error,  // usage error: print the text on standard error, exit 2
+    Run,         // take the frames
+    Exit,        // help or version: print the text on standard output, exit 0
+    ListCables,  // --list-cables: list the attached FTDI devices
+    Error,       // usage error: print the text on standard error, exit 2
 };
 
 // arguments[0] is the program name.

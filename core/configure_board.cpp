@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "core/window_core.h"
+#include "session/held_cable.h"
 #include "session/session.h"
-#include "session/xvc_connection.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void WindowCore::ConfigureFromFile() {
     if (ClosePending) return;
 
     SetGroupEnabled(Group::Port, false);
-    if (Board.UsesXvc()) return ConfigureOnXvcCable(file, name, target);
+    if (Board.HoldsCable()) return ConfigureOnHeldCable(file, name, target);
     Board.base = PortBases[ItemIndex(Group::Port)];
     if (OpenBoard(Board) != Opened::Yes) {
         window_.ShowMessage(Say(Text::PortNotOpen));
@@ -90,24 +90,21 @@ void WindowCore::ConfigureFromFile() {
     ConfigureOpenBoard(file, name, target);
 }
 
-void WindowCore::ConfigureOnXvcCable(const BitFile& file, const std::string& name,
-                                     ConfigTarget target) {
-    // A connection of its own, closed at the end as a run's is: between the two the
-    // server is free for other tools.
-    XvcConnection connection(XvcTrace);
-    Xvc = &connection;
+void WindowCore::ConfigureOnHeldCable(const BitFile& file, const std::string& name,
+                                      ConfigTarget target) {
+    // A cable of its own, closed at the end as a run's is: between the two the server or
+    // the device is free for other tools.
+    HeldCable cable(Board, XvcTrace);
+    Held = &cable;
     struct Restore {
         WindowCore* core;
-        ~Restore() {
-            core->Xvc = nullptr;
-            ReleaseCable();
-        }
+        ~Restore() { core->Held = nullptr; }
     } restore{this};
     if (!Reconnect()) {
         CableFailed();
         return;
     }
-    SetPanel(2, Fill(Say(Text::XvcConnected), XvcAddressText(Board.xvcHost, Board.xvcPort)));
+    SetPanel(2, Fill(Say(HeldCableOpenedText(Board)), HeldCableName(Board)));
     ConfigureOpenBoard(file, name, target);
 }
 

@@ -143,6 +143,8 @@ void SpectrumFeatures::Choose(Command command) {
             return core_.View().ShowWaterfall();
         case Command::ConfigureBoard:
             return core_.ConfigureBoardChosen();
+        case Command::ChooseCable:
+            return core_.CableChosen();
         case Command::FlatTopWindow:
             return core_.MeasuringWindowChosen(FlatTop);
         case Command::BlackmanHarrisWindow:

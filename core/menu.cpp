@@ -50,6 +50,7 @@ constexpr MenuItem Items[] = {
     Item(Command::Waterfall, Text::Waterfall, {.key = 'W'}),
     Line,
     Item(Command::ConfigureBoard, Text::ConfigureMenu, {.key = 'B', .ctrl = true}),
+    Item(Command::ChooseCable, Text::CableMenu, {.key = 'K', .ctrl = true}),
     Line,
     Item(Command::MeasurePanel, Text::MeasurePanel, {.key = 'M'}, true),
     Item(Command::Marker1, Text::Marker1, {.key = '1'}, true),

@@ -29,6 +29,7 @@ enum class Command {
     Record,
     Waterfall,
     ConfigureBoard,  // the core's own: not a feature of the spectrum
+    ChooseCable,     // the core's own too
     MeasurePanel,
     Marker1,
     Marker2,

@@ -6,8 +6,8 @@
 
 #include "core/window_core.h"
 #include "dsp/testframe.h"
+#include "session/held_cable.h"
 #include "session/session.h"
-#include "session/xvc_connection.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ const char* Say(Text text) {
     return Japanese(text);
 }
 
-// A text that names the XVC server's address.
-std::string SayAt(Text text, const std::string& address) {
-    return Fill(Japanese(text), address);
+// A text that names the held cable: the XVC server's address or the FTDI cable.
+std::string SayAt(Text text, const BoardDescription& board) {
+    return Fill(Japanese(text), HeldCableName(board));
 }
 
 }  // namespace
@@ -45,7 +45,8 @@ void WindowCore::Button1Click() {
 void WindowCore::EndRun() {
     Running = false;
     Features.RunEnded();
-    // With an XVC cable, or a card's base named, the port group has nothing to choose.
+    // With a network or USB cable, or a card's base named, there is no printer port to
+    // choose.
     SetGroupEnabled(Group::Port, Board.UsesPortGroup());
     ClosePort();
     if (--RunDepth == 0 && ClosePending) {
@@ -54,17 +55,21 @@ void WindowCore::EndRun() {
     }
 }
 
-void WindowCore::UseBoard(const BoardDescription& board, bool trace) {
+void WindowCore::UseBoard(const BoardDescription& board, bool trace, CableSetting* settings) {
     // The base stays the port group's.
     const std::uint16_t base = Board.base;
     Board = board;
     Board.base = base;
     XvcTrace = trace;
+    CableSettings = settings;
+    if (settings != nullptr && !Board.simulate && !Board.HoldsCable() && Board.parport.empty() &&
+        Board.portBase == 0)
+        UseCableText(settings->Load());
     if (!Board.UsesPortGroup()) SetGroupEnabled(Group::Port, false);
 }
 
 void WindowCore::RunStarted() {
-    if (Board.UsesXvc()) return RunOnXvcCable();
+    if (Board.HoldsCable()) return RunOnHeldCable();
     Board.base = PortBases[ItemIndex(Group::Port)];
     if (OpenBoard(Board) != Opened::Yes) {
         window_.ShowMessage(Say(Text::PortNotOpen));
@@ -75,13 +80,13 @@ void WindowCore::RunStarted() {
     RunOnCable();
 }
 
-void WindowCore::RunOnXvcCable() {
-    const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
-    if (Xvc != nullptr) {
-        // A Start nested in a run (Stop and Start at one message-processing point):
-        // the servers take one client at a time, so it borrows the connection of the run
-        // around it and leaves it open for that run, which then ends as after Stop.
-        if (Xvc->Failure() != XvcFailure::None) {
+void WindowCore::RunOnHeldCable() {
+    if (Held != nullptr) {
+        // A Start nested in a run (Stop and Start at one message-processing point): an XVC
+        // server takes one client at a time and a USB channel one program, so it borrows
+        // the cable of the run around it and leaves it open for that run, which then ends
+        // as after Stop.
+        if (Held->Failed()) {
             if (!Reconnect()) {
                 CableFailed();
                 return;
@@ -89,48 +94,47 @@ void WindowCore::RunOnXvcCable() {
         } else {
             ResetBoardTap();
         }
-        SetPanel(2, SayAt(Text::XvcConnected, address));
+        SetPanel(2, SayAt(HeldCableOpenedText(Board), Board));
         ProcessRunMessages();
         RunOnCable();
         return;
     }
 
-    // The connection lives for the outermost run only, as the port back-end does:
-    // between runs another tool may use the server.
-    XvcConnection connection(XvcTrace);
-    Xvc = &connection;
+    // The cable is held for the outermost run only, as the port back-end is: between runs
+    // another tool may use the server or the device.
+    HeldCable cable(Board, XvcTrace);
+    Held = &cable;
     struct Restore {
         WindowCore* core;
-        ~Restore() {
-            core->Xvc = nullptr;
-            ReleaseCable();
-        }
+        ~Restore() { core->Held = nullptr; }
     } restore{this};
 
     if (!Reconnect()) {
         CableFailed();
         return;
     }
-    SetPanel(2, SayAt(Text::XvcConnected, address));
+    SetPanel(2, SayAt(HeldCableOpenedText(Board), Board));
     ProcessRunMessages();
     RunOnCable();
 }
 
 bool WindowCore::Reconnect() {
-    if (ConnectBoard(Board, *Xvc) != Opened::Yes) return false;
+    if (Held->Open() != Opened::Yes) return false;
     // A new connection may reach a board that lost its memories since the last one (a
-    // restarted server, a re-powered board): the next pass writes the image.
+    // restarted server, a re-powered board, a cable plugged in again): the next pass
+    // writes the image.
     WindowDirty = true;
     return true;
 }
 
 bool WindowCore::ReconnectedAfterIdle() {
-    return Xvc != nullptr && Xvc->DroppedWhileIdle() && Reconnect();
+    return Held != nullptr && Held->Xvc() != nullptr && Held->Xvc()->DroppedWhileIdle() &&
+           Reconnect();
 }
 
 void WindowCore::ProcessRunMessages() {
     window_.ProcessMessages();
-    if (Xvc != nullptr) Xvc->MessagesProcessed();
+    if (Held != nullptr && Held->Xvc() != nullptr) Held->Xvc()->MessagesProcessed();
 }
 
 void WindowCore::BoardMayHaveLostItsImage() {
@@ -138,15 +142,13 @@ void WindowCore::BoardMayHaveLostItsImage() {
 }
 
 bool WindowCore::CableFailed() {
-    if (Xvc == nullptr || Xvc->Failure() == XvcFailure::None) return false;
+    if (Held == nullptr || !Held->Failed()) return false;
     BoardMayHaveLostItsImage();
     Running = false;
-    if (Xvc->failureShown) return true;
-    Xvc->failureShown = true;
-    const std::string address = XvcAddressText(Board.xvcHost, Board.xvcPort);
-    SetPanel(2, SayAt(Text::XvcNoCommunication, address));
-    window_.MessageBox(XvcFailureText(Xvc->Failure(), address, Xvc->FailureText()),
-                       Say(Text::ErrorCaption));
+    if (Held->failureShown) return true;
+    Held->failureShown = true;
+    SetPanel(2, SayAt(HeldCableNoCommunicationText(Board), Board));
+    window_.MessageBox(HeldCableFailureText(*Held, Board), Say(Text::ErrorCaption));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/cable_choice.h"
 #include "core/menu.h"
 #include "view/canvas.h"
 
@@ -73,6 +74,9 @@ class Window {
     // pressed Cancel.
     virtual bool Progress(int value) = 0;
     virtual void EndProgress() = 0;
+    // The modal cable dialog, opened with dialog's choice; false when cancelled, else the
+    // user's choice in choice.
+    virtual bool ChooseCable(const CableDialog& dialog, CableChoice& choice) = 0;
     // Puts the image (600 x 550, as the canvas holds it now) on the clipboard.
     virtual void CopyImage(const Canvas& image) = 0;
 

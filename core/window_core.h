@@ -25,7 +25,7 @@
 #include "texts/texts.h"
 #include "view/canvas.h"
 
-class XvcConnection;
+class HeldCable;
 
 class WindowCore : private DetectionReporter {
   public:
@@ -61,14 +61,20 @@ class WindowCore : private DetectionReporter {
     // dialog, the XCF as well on request, a progress dialog with a cancel, then the
     // detection again. Does nothing during a run or a configuration.
     void ConfigureBoardChosen();
+    // Choose the cable (the menu's entry): the cable dialog, and every Start from then on
+    // reaches the board through the cable chosen, which the settings keep. Does nothing
+    // during a run or a configuration.
+    void CableChosen();
     // A window for measuring (FlatTop, BlackmanHarris) chosen from the menu: it replaces
     // the group's window, and no item of the group stays selected. Does nothing while the
     // group is disabled (a test waveform, always rectangular).
     void MeasuringWindowChosen(int windowKind);
-    // Every Start from here on reaches the board the command line names: a network cable
-    // (the printer port's group then stays disabled), or the printer port at the group's
-    // base. trace: one line per network message on standard output.
-    void UseBoard(const BoardDescription& board, bool trace);
+    // Every Start from here on reaches the board the command line names: a network or USB
+    // cable (the printer port's group then stays disabled), or the printer port at the
+    // group's base. trace: one line per network message on standard output. settings: where
+    // the cable dialog's choice is kept; a command line that names no board takes the
+    // cable kept there.
+    void UseBoard(const BoardDescription& board, bool trace, CableSetting* settings = nullptr);
 
     // --- What the window shows ---------------------------------------------------------
     int ItemIndex(Group group) const { return groups_[static_cast<int>(group)].index; }
@@ -117,7 +123,10 @@ class WindowCore : private DetectionReporter {
     void SetGroupEnabled(Group group, bool enabled);
     void RunClickHandler(Group group);
     void RunStarted();
-    void RunOnXvcCable();
+    void RunOnHeldCable();
+    // Board's cable from --cable text (empty: the printer port); false, Board unchanged,
+    // with what is wrong in error.
+    bool UseCableText(const std::string& text, std::string* error = nullptr);
     void RunOnCable();
     // Ends the run with the box for the XVC cable that failed (once per failure). False
     // when the cable in use is fine.
@@ -142,7 +151,7 @@ class WindowCore : private DetectionReporter {
     // Configuring the board (configure_board.cpp).
     void OfferConfiguration();
     void ConfigureFromFile();
-    void ConfigureOnXvcCable(const BitFile& file, const std::string& name, ConfigTarget target);
+    void ConfigureOnHeldCable(const BitFile& file, const std::string& name, ConfigTarget target);
     void ConfigureOpenBoard(const BitFile& file, const std::string& name, ConfigTarget target);
     // The detection of the run found a blank FPGA or another design: once the outermost
     // run has ended, a box offers to configure the board.
@@ -166,10 +175,11 @@ class WindowCore : private DetectionReporter {
     int RunDepth = 0;
     bool ClosePending = false;
 
-    // The board each Start opens: the printer port at the group's base, or the XVC
-    // cable chosen on the command line.
+    // The board each Start opens: the printer port at the group's base, or the XVC or
+    // FTDI cable chosen on the command line or in the cable dialog.
     BoardDescription Board;
     bool XvcTrace = false;
-    // The XVC connection of the outermost run in progress; a nested run borrows it.
-    XvcConnection* Xvc = nullptr;
+    CableSetting* CableSettings = nullptr;
+    // The network or USB cable of the outermost run in progress; a nested run borrows it.
+    HeldCable* Held = nullptr;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The cable a board description names, for a program that holds it for one run
-// (lamero-capture): the printer port at the description's base (or its ppdev device), or
-// the network cable. While it lives the trace is on when asked for; when it goes the
+// (lamero-capture): the printer port at the description's base (or its ppdev device), the
+// network cable or the FTDI cable. While it lives the trace is on when asked for; when it goes the
 // printer-port cable is back in use, the port closed and the trace off.
 #pragma once
 
@@ -9,9 +9,8 @@
 #include <string>
 
 #include "session/board_description.h"
+#include "session/held_cable.h"
 #include "session/session.h"
-
-class XvcCable;
 
 class BoardCable {
   public:
@@ -25,10 +24,10 @@ class BoardCable {
     Opened Open();
     // Open, then the detection when that opened.
     StartOutcome Start();
-    // Why the network cable failed, in English with the system's reason.
-    std::string FailureText() const;
+    // The network or USB cable; null for the printer port.
+    const HeldCable* Held() const { return held_.get(); }
 
   private:
     BoardDescription board_;
-    std::unique_ptr<XvcCable> xvc_;
+    std::unique_ptr<HeldCable> held_;
 };

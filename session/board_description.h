@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Which board a run reaches, as the command lines name it: the printer port at a base
-// (a ppdev device on Linux, a card at any base on Windows), the simulated board, or an
-// XVC network cable.
+// (a ppdev device on Linux, a card at any base on Windows), the simulated board, an XVC
+// network cable or an FTDI USB cable.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +23,17 @@ struct BoardDescription {
     // Windows: a printer-port card's base (a PCI or PCIe card sits anywhere) taken at every
     // start in place of base; 0 when none was named.
     std::uint16_t portBase = 0;
+    std::string ftdi;  // set for an FTDI cable: its name as --cable takes it
 
     bool UsesXvc() const { return !xvcHost.empty(); }
+    bool UsesFtdi() const { return !ftdi.empty(); }
+    // A cable held for the length of a run, network or USB: no printer port to choose.
+    bool HoldsCable() const { return UsesXvc() || UsesFtdi(); }
     // The base a start opens.
     std::uint16_t BaseToOpen() const { return portBase != 0 ? portBase : base; }
-    // Whether the window's port group chooses the base: not with a network cable nor with
-    // a card's base named.
-    bool UsesPortGroup() const { return !UsesXvc() && portBase == 0; }
+    // Whether the window's port group chooses the base: not with a network or USB cable nor
+    // with a card's base named.
+    bool UsesPortGroup() const { return !HoldsCable() && portBase == 0; }
 };
 
 // The board behind the XVC cable served at host:port.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "jtag/xvc_cable.h"
+#include "session/ftdi_cable_name.h"
 #include "sim/sim.h"
 
 std::string DefaultModel() {
@@ -34,8 +35,27 @@ std::string UnknownModelText(const std::string& name) {
 }
 
 bool ParseCableOption(const std::string& value, BoardDescription& board, std::string& error) {
-    if (ParseXvcAddress(value, board.xvcHost, board.xvcPort)) return true;
-    error = "--cable takes xvc://HOST[:PORT], not '" + value + "'";
+    FtdiCableName name;
+    std::string why;
+    switch (ParseFtdiCableName(value, name, why)) {
+        case FtdiNameParse::Parsed:
+            board.ftdi = value;
+            board.xvcHost.clear();
+            board.xvcPort = 0;
+            return true;
+        case FtdiNameParse::Malformed:
+            error = "--cable '" + value + "': " + why + "; an FTDI cable is named " +
+                    std::string(FtdiCableSyntax);
+            return false;
+        case FtdiNameParse::NotFtdi:
+            break;
+    }
+    if (ParseXvcAddress(value, board.xvcHost, board.xvcPort)) {
+        board.ftdi.clear();
+        return true;
+    }
+    error = "--cable takes xvc://HOST[:PORT] or " + std::string(FtdiCableSyntax) + ", not '" +
+            value + "'";
     return false;
 }
 
@@ -77,14 +97,14 @@ bool ParsePortBaseOption(const std::string& value, BoardDescription& board, std:
 }
 
 std::string BoardOptionsConflict(const BoardDescription& board) {
-    if (board.UsesXvc() && board.simulate)
+    if (board.HoldsCable() && board.simulate)
         return "--simulate puts a board on the printer port; it does not go with --cable "
                "(serve a simulated board with lamero-simboard --xvc instead)";
-    if (!board.parport.empty() && (board.UsesXvc() || board.simulate))
+    if (!board.parport.empty() && (board.HoldsCable() || board.simulate))
         return "--parport names a printer port; it does not go with " +
-               std::string(board.UsesXvc() ? "--cable" : "--simulate");
-    if (board.portBase != 0 && (board.UsesXvc() || board.simulate))
+               std::string(board.HoldsCable() ? "--cable" : "--simulate");
+    if (board.portBase != 0 && (board.HoldsCable() || board.simulate))
         return "--port-base names a printer port; it does not go with " +
-               std::string(board.UsesXvc() ? "--cable" : "--simulate");
+               std::string(board.HoldsCable() ? "--cable" : "--simulate");
     return {};
 }

@@ -18,7 +18,8 @@ bool IsModel(const std::string& name);
 // For a --simulate naming no model: the message, followed by the list of models.
 std::string UnknownModelText(const std::string& name);
 
-// --cable xvc://HOST[:PORT] into board; false with the message in error.
+// --cable xvc://HOST[:PORT] or an FTDI cable's name into board (the last one given wins);
+// false with the message, and for a malformed FTDI name its syntax, in error.
 bool ParseCableOption(const std::string& value, BoardDescription& board, std::string& error);
 // --port 0x378|0x278|0x3BC (hex with its 0x) into board; false with the message in error.
 bool ParsePortOption(const std::string& value, BoardDescription& board, std::string& error);

@@ -22,7 +22,13 @@ std::string Usage() {
         std::to_string(DefaultXvcPort) +
         " when left out) instead of\n"
         "                             the printer port, for example a USB JTAG cable served\n"
-        "                             by 'openFPGALoader -c CABLE --xvc'.\n";
+        "                             by 'openFPGALoader -c CABLE --xvc'.\n"
+        "  --cable CABLE              Reach the board through an FTDI USB JTAG cable: ftdi\n"
+        "                             (the first one found), ft2232, ft232h, ft4232,\n"
+        "                             digilent_hs1, digilent_hs2, digilent_hs3 or\n"
+        "                             ftdi://VID:PID, each optionally followed by\n"
+        "                             ?serial=S&interface=A&tck=HZ. Overrides the cable\n"
+        "                             chosen in the window's menu.\n";
     if (TakesParportDevice) {
         text +=
             "  --parport DEVICE           Use this printer port (/dev/parportN) at every Start,\n"

@@ -5,7 +5,6 @@ XvcFailure XvcConnection::Open(const std::string& host, std::uint16_t port) {
     cable_.Close();
     queued_ = false;
     exchanges_ = 0;
-    failureShown = false;
     return cable_.Open(host, port);
 }
 

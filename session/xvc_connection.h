@@ -33,10 +33,6 @@ class XvcConnection final : public Cable {
         return cable_.Failure() == XvcFailure::Closed && exchanges_ == 1;
     }
 
-    // Set once the window has shown the box for the present failure, so that a run
-    // nested in another on this connection and the run around it show it once.
-    bool failureShown = false;
-
     void Reset() override;
     void GoIdle() override;
     void Scan(bool instruction, const std::uint8_t* bits, std::uint8_t* captured,
@@ -45,6 +41,8 @@ class XvcConnection final : public Cable {
     bool Idle(int clocks) override;
     bool ScanDrPart(const std::uint8_t* bits, std::uint8_t* captured, int count, bool enter,
                     bool leave) override;
+    // The period the server granted: the configuration's waits are counted in its clocks.
+    std::int64_t TckPeriodNs() const override { return cable_.TckPeriodNs(); }
 
   private:
     XvcCable cable_;

@@ -75,6 +75,9 @@ constexpr Row Rows[] = {
      "check the server's TCK frequency"},
     {Text::XvcInterrupted, "XVCサーバ %1 との通信を中断しました",
      "the exchange with the XVC server %1 was interrupted"},
+    {Text::FtdiOpened, "FTDIケーブル %1 を開きました", "opened the FTDI cable %1"},
+    {Text::FtdiNoCommunication, "FTDIケーブル %1 と通信できません",
+     "no communication with the FTDI cable %1"},
     {Text::FtdiNoDriver, "FTDIのドライバがありません。FTDIのD2XXドライバをインストールしてください",
      "no FTDI driver: install FTDI's D2XX driver"},
     {Text::FtdiNoDevice, "FTDIケーブル %1 が見つかりません。ケーブルの接続を確認してください",
@@ -180,6 +183,7 @@ constexpr Row Rows[] = {
     {Text::CancelButton, "キャンセル", "Cancel"},
     {Text::YesButton, "はい", "Yes"},
     {Text::NoButton, "いいえ", "No"},
+    {Text::OkButton, "OK", "OK"},
     {Text::WindowNotCreated, "メインウィンドウを作成できません",
      "the main window could not be created"},
     {Text::SampleRateGroup, "サンプリング周波数", "sampling rate"},
@@ -260,6 +264,15 @@ constexpr Row Rows[] = {
     {Text::ConfigCableFailed,
      "コンフィギュレーション中に通信できなくなりました。もう一度行ってください",
      "the cable failed while configuring the board: configure it again"},
+    {Text::CableMenu, "ケーブル...", "cable..."},
+    {Text::CableCaption, "ケーブル", "cable"},
+    {Text::CablePortBase, "ベースアドレス (空欄: ポートの選択どおり)",
+     "base address (empty: as the port group chooses)"},
+    {Text::CableFtdi, "FTDI USBケーブル", "an FTDI USB cable"},
+    {Text::CableXvc, "XVCネットワークケーブル (ホスト:ポート)", "an XVC network cable (host:port)"},
+    {Text::CableNoFtdiDevice, "FTDIのデバイスが見つかりません %1", "no FTDI device attached %1"},
+    {Text::CableInvalid, "ケーブルの指定が正しくありません\n(%1)",
+     "the cable chosen is not valid\n(%1)"},
     {Text::MeasurePanel, "測定パネル", "measurement panel"},
     {Text::Marker1, "マーカーM1", "marker M1"},
     {Text::Marker2, "デルタマーカーM2", "delta marker M2"},
@@ -383,6 +396,27 @@ std::string XvcFailureText(XvcFailure failure, const std::string& address, const
     return Fill(Japanese(text), address, std::string(mhz, end)) + "\n(" + why + ")";
 }
 
+std::string HeldCableName(const BoardDescription& board) {
+    return board.UsesFtdi() ? board.ftdi : XvcAddressText(board.xvcHost, board.xvcPort);
+}
+
+Text HeldCableOpenedText(const BoardDescription& board) {
+    return board.UsesFtdi() ? Text::FtdiOpened : Text::XvcConnected;
+}
+
+Text HeldCableNoCommunicationText(const BoardDescription& board) {
+    return board.UsesFtdi() ? Text::FtdiNoCommunication : Text::XvcNoCommunication;
+}
+
+std::string HeldCableFailureText(const HeldCable& cable, const BoardDescription& board,
+                                 bool english) {
+    const std::string name = HeldCableName(board);
+    if (cable.IsFtdi())
+        return FtdiFailureText(cable.FtdiFailureKind(), name, cable.FailureText(), english);
+    if (english) return "XVC cable " + name + ": " + cable.FailureText();
+    return XvcFailureText(cable.XvcFailureKind(), name, cable.FailureText());
+}
+
 Text TextFor(FtdiFailure failure) {
     switch (failure) {
         case FtdiFailure::NoDriver:
@@ -412,8 +446,9 @@ std::string FtdiFailureText(FtdiFailure failure, const std::string& cable, const
     char mhz[32];
     char* end =
         std::to_chars(mhz, mhz + sizeof mhz, MpsseMaxTckHz / 1e6, std::chars_format::fixed, 1).ptr;
-    return Fill(english ? English(text) : Japanese(text), cable, std::string(mhz, end)) + "\n(" +
-           why + ")";
+    // lamero-capture says it in one line; the box gives the reason a line of its own.
+    return Fill(english ? English(text) : Japanese(text), cable, std::string(mhz, end)) +
+           (english ? " (" : "\n(") + why + ")";
 }
 
 DetectionTexts TextsFor(const StartOutcome& outcome) {

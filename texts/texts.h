@@ -9,6 +9,7 @@
 
 #include "config/configure.h"
 #include "session/ftdi_cable_name.h"
+#include "session/held_cable.h"
 #include "session/session.h"
 
 enum class Text {
@@ -42,7 +43,9 @@ enum class Text {
     XvcTckTooFast,
     XvcInterrupted,
     // The FTDI cable; %1 is the cable's name, %2 the highest TCK in MHz.
-    FtdiNoDriver,  // box: the failure, by kind
+    FtdiOpened,           // panel 2
+    FtdiNoCommunication,  // panel 2 after a failure
+    FtdiNoDriver,         // box: the failure, by kind
     FtdiNoDevice,
     FtdiBusy,
     FtdiPermissionDenied,
@@ -93,6 +96,7 @@ enum class Text {
     CancelButton,  // the progress dialog's
     YesButton,     // the yes/no boxes'
     NoButton,
+    OkButton,          // the cable dialog's
     WindowNotCreated,  // box: the main window could not be made (the system's reason below)
     SampleRateGroup,
     Rate1k,
@@ -169,6 +173,15 @@ enum class Text {
     BitFilter,
     WriteFlashToo,      // yes/no: the XCF as well, for every power-up
     ConfigCableFailed,  // box: the cable failed midway
+    // The cable dialog (the context menu's entry).
+    CableMenu,
+    CableCaption,
+    // The three choices: the printer port (PortGroup's text), then these.
+    CablePortBase,  // Windows: the printer-port card's base beside the first
+    CableFtdi,
+    CableXvc,
+    CableNoFtdiDevice,  // the device list when it is empty; %1 the library's reason
+    CableInvalid,       // box: %1 what is wrong with the choice
     // The measurements: menu entries, the panel's labels, the markers' read-outs.
     MeasurePanel,
     Marker1,
@@ -229,10 +242,20 @@ std::string Fill(const char* text, const std::string& first, const std::string& 
 // The window's box for a failed XVC cable: what failed at address, and the cable's own
 // words (why) on a line of their own in brackets.
 std::string XvcFailureText(XvcFailure failure, const std::string& address, const std::string& why);
+// The cable a held-cable description names, as the texts show it: the XVC server's
+// "HOST:PORT", or the FTDI cable's name.
+std::string HeldCableName(const BoardDescription& board);
+// Panel 2 once the held cable is open, and once it has failed.
+Text HeldCableOpenedText(const BoardDescription& board);
+Text HeldCableNoCommunicationText(const BoardDescription& board);
+// The box for a held cable that failed (XvcFailureText or FtdiFailureText); english:
+// lamero-capture's line, which for XVC is "XVC cable HOST:PORT: " and the cable's words.
+std::string HeldCableFailureText(const HeldCable& cable, const BoardDescription& board,
+                                 bool english = false);
 // The text for a failed FTDI cable (FtdiFailure::None has none: FtdiLost stands in).
 Text TextFor(FtdiFailure failure);
 // The box for a failed FTDI cable: what failed with the cable named, and the cable's own
-// words (why) on a line of their own in brackets; in English for lamero-capture.
+// words (why) on a line of their own in brackets; in English for lamero-capture, one line.
 std::string FtdiFailureText(FtdiFailure failure, const std::string& cable, const std::string& why,
                             bool english = false);
 

@@ -8,6 +8,7 @@
 
 #include "core/menu.h"
 #include "texts/texts.h"
+#include "win32/cable_dialog.h"
 #include "win32/layout.h"
 #include "win32/text_box.h"
 #include "win32/toolkit.h"
@@ -252,6 +253,11 @@ bool Win32Form::AskText(const std::string& caption, const std::string& prompt, s
 
 // Modal to the main window: while it is up the main window takes no input, though a
 // close request reaches the core as ever (which cancels the step and closes afterwards).
+bool Win32Form::ChooseCable(const CableDialog& dialog, CableChoice& choice) {
+    return CableDialogWindow::Run(GetModuleHandleW(nullptr), window_.Handle(), window_.Dpi(),
+                                  Font(), dialog, choice);
+}
+
 void Win32Form::BeginProgress(const std::string& caption, const std::string& text, int maximum) {
     progress_.reset();
     progress_ = std::make_unique<ProgressDialog>(GetModuleHandleW(nullptr), window_.Handle(),

@@ -45,6 +45,7 @@ class Win32Form final : public Window, private FormEvents {
     std::string SaveFileName(const std::string& caption, const std::string& filter) override;
     std::string OpenFileName(const std::string& caption, const std::string& filter) override;
     bool AskText(const std::string& caption, const std::string& prompt, std::string& text) override;
+    bool ChooseCable(const CableDialog& dialog, CableChoice& choice) override;
     void BeginProgress(const std::string& caption, const std::string& text, int maximum) override;
     bool Progress(int value) override;
     void EndProgress() override;

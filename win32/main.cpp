@@ -12,6 +12,7 @@
 #include "session/attach.h"
 #include "session/window_options.h"
 #include "texts/texts.h"
+#include "win32/cable_dialog.h"
 #include "win32/form.h"
 #include "win32/registry_store.h"
 #include "win32/toolkit.h"
@@ -49,7 +50,8 @@ int Run(const std::vector<std::string>& args) {
     RegistrySettingsStore settings(L"Software\\lamero");
     Win32Form form(instance);
     form.Core().Features.UseSettings(settings);
-    form.Core().UseBoard(options.board, options.trace);
+    RegistryCableSetting cableSetting;
+    form.Core().UseBoard(options.board, options.trace, &cableSetting);
     form.Show(SW_SHOWNORMAL);
     RunMessageLoop();
     return 0;

@@ -8,6 +8,7 @@
 
 #include "core/window_core.h"
 #include "texts/texts.h"
+#include "win32/cable_dialog.h"
 #include "win32/dpi.h"
 #include "win32/layout.h"
 #include "win32/progress.h"
@@ -59,7 +60,7 @@ bool MainWindow::RegisterClasses(HINSTANCE instance) {
     image.hCursor = frame.hCursor;
     image.lpszClassName = ImageClass;
     return RegisterClassExW(&image) != 0 && ProgressDialog::RegisterClass(instance) &&
-           WaterfallWindow::RegisterClass(instance);
+           CableDialogWindow::RegisterClass(instance) && WaterfallWindow::RegisterClass(instance);
 }
 
 MainWindow::MainWindow(HINSTANCE instance, FormEvents& events)

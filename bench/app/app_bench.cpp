@@ -120,6 +120,7 @@ class BenchToolkit : public Toolkit {
     }
     QString GetOpenFileName(QWidget*, const QString&, const QString&) override { return {}; }
     bool GetText(QWidget*, const QString&, const QString&, QString&) override { return false; }
+    bool ChooseCable(QWidget*, const CableDialog&, CableChoice&) override { return false; }
     bool AskYesNo(QWidget*, const QString&, const QString&) override {
         boxShown = true;
         return false;

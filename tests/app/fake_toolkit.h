@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -61,6 +62,11 @@ class FakeToolkit : public Toolkit {
         return saveFileName;
     }
 
+    bool ChooseCable(QWidget*, const CableDialog&, CableChoice& choice) override {
+        if (!cableChoice) return false;
+        choice = *cableChoice;
+        return true;
+    }
     QString GetOpenFileName(QWidget*, const QString& caption, const QString& filter) override {
         fileDialogs.push_back(caption + QLatin1Char('|') + filter);
         return openFileName;
@@ -112,6 +118,7 @@ class FakeToolkit : public Toolkit {
     QString openFileName;
     // The lines typed into the next GetText boxes in turn; Cancel once they are used up.
     std::vector<QString> textAnswers;
+    std::optional<CableChoice> cableChoice;  // the cable dialog's answer; none: Cancel
     QStringList fileDialogs;
     bool yesNoAnswer = false;
     // The answers of the next yes/no boxes in turn; yesNoAnswer once they are used up.

@@ -122,6 +122,7 @@ TEST_F(FeaturesTest, EverythingStartsOffAndTheMenuShowsEachEntryWithItsShortcut)
                                     "実行を記録...\tCtrl+R",
                                     "ウォーターフォール...\tW",
                                     "FPGAのコンフィギュレーション...\tCtrl+B",
+                                    "ケーブル...\tCtrl+K",
                                     "測定パネル\tM",
                                     "マーカーM1\t1",
                                     "デルタマーカーM2\t2",

@@ -71,6 +71,13 @@ TEST(CaptureOptionsTest, EveryOptionSetsItsField) {
     ASSERT_EQ(Parse({"--cable", "xvc://bench:2600"}, o, text), CaptureCommand::Run);
     EXPECT_EQ(o.xvcHost, "bench");
     EXPECT_EQ(o.xvcPort, 2600);
+    // The same parser as the windows': an FTDI cable's name, and the device list.
+    ASSERT_EQ(Parse({"--cable", "digilent_hs2?serial=210249A", "--flash", "f.bit"}, o, text),
+              CaptureCommand::Run)
+        << text;
+    EXPECT_EQ(o.ftdi, "digilent_hs2?serial=210249A");
+    EXPECT_FALSE(o.UsesXvc());
+    EXPECT_EQ(Parse({"--source", "sine", "--list-cables"}, o, text), CaptureCommand::ListCables);
     ASSERT_EQ(Parse({"--parport", "/dev/parport1", "--port", "0x278"}, o, text),
               CaptureCommand::Run);
     EXPECT_EQ(o.parport, "/dev/parport1");
@@ -115,6 +122,8 @@ TEST(CaptureOptionsTest, UsageErrorsNameTheProblem) {
         {{"--simulate", "--cable", "xvc://h"}, "does not go with --cable"},
         {{"--simulate", "--parport", "/dev/parport0"}, "does not go with --simulate"},
         {{"--cable", "tcp://h"}, "--cable takes xvc://"},
+        {{"--cable", "ftdi://0403:6010?tck=fast"}, "an FTDI cable is named ftdi, ft2232"},
+        {{"--simulate", "--cable", "ft232h"}, "does not go with --cable"},
         {{"--source", "sine", "--window", "hanning"}, "always taken with --window rect"},
         {{"--measure=0"}, "--measure= takes a frequency"},
         {{"--measure=1k"}, "--measure= takes a frequency"},

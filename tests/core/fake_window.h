@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ class FakeWindow : public Window {
         textAnswers.pop_front();
         return true;
     }
+    bool ChooseCable(const CableDialog& dialog, CableChoice& choice) override {
+        Log("cable dialog");
+        cableDialog = dialog;
+        if (!cableChoice) return false;
+        choice = *cableChoice;
+        return true;
+    }
     void BeginProgress(const std::string& caption, const std::string& text, int maximum) override {
         Log("progress " + caption + " " + std::to_string(maximum) + " " + text);
     }
@@ -133,6 +141,9 @@ class FakeWindow : public Window {
     std::string saveFileName, openFileName;
     // The lines typed into the next AskText boxes in turn; Cancel once they are used up.
     std::deque<std::string> textAnswers;
+    // The cable dialog's answer (none: Cancel), and the dialog it was last opened with.
+    std::optional<CableChoice> cableChoice;
+    CableDialog cableDialog;
     int cancelProgressAt = 1 << 30;
     std::function<void()> onProcessMessages;
     std::function<void()> onBox;
@@ -144,4 +155,15 @@ class FakeWindow : public Window {
         Log(line);
         if (const auto callback = onBox) callback();
     }
+};
+
+// The user's settings in memory: the cable dialog's choice, and how often it was saved.
+struct MemoryCableSetting : CableSetting {
+    std::string Load() override { return kept; }
+    void Save(const std::string& cable) override {
+        kept = cable;
+        ++saves;
+    }
+    std::string kept;
+    int saves = 0;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "session/board_options.h"
+#include "session/ftdi_cable_name.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Case {
     std::uint16_t portBase;
     // Exit and Error: the whole text, when given.
     std::string text;
+    std::string ftdi = "";  // Run: the FTDI cable named
 };
 
 // A line that opens the window.
@@ -48,6 +50,17 @@ Case Answers(const char* name, std::vector<std::string> args, WindowCommand comm
              std::string text = "") {
     return {name, std::move(args), command, false, "", "", 0, false, "", 0, std::move(text)};
 }
+// A line that opens the window on an FTDI cable.
+Case RunsFtdi(const char* name, std::vector<std::string> args, std::string ftdi) {
+    Case c = Runs(name, std::move(args), false, "");
+    c.ftdi = std::move(ftdi);
+    return c;
+}
+// The answer to a --cable that names no cable.
+std::string NoCable(const std::string& value) {
+    return "lamero: --cable takes xvc://HOST[:PORT] or " + std::string(FtdiCableSyntax) +
+           ", not '" + value + "'" + TryHelp;
+}
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
@@ -68,6 +81,7 @@ TEST_P(WindowOptionsTest, Parses) {
         EXPECT_EQ(options.board.xvcHost, c.xvcHost);
         EXPECT_EQ(options.board.xvcPort, c.xvcPort);
         EXPECT_EQ(options.board.parport, c.parport);
+        EXPECT_EQ(options.board.ftdi, c.ftdi);
         EXPECT_EQ(options.board.portBase, c.portBase);
         EXPECT_EQ(options.board.base, PortBases[0]) << "the port group chooses the base";
         EXPECT_EQ(options.trace, c.trace);
@@ -110,17 +124,33 @@ INSTANTIATE_TEST_SUITE_P(
         // Every --simulate's model is checked, not just the last one's.
         Answers("AnEarlierUnknownModel", {"--simulate=nosuch", "--simulate=fpga"}, W::Error,
                 "lamero: " + UnknownModelText("nosuch")),
-        Answers("CableNotXvc", {"--cable", "lab-pc:2542"}, W::Error,
-                "lamero: --cable takes xvc://HOST[:PORT], not 'lab-pc:2542'" + TryHelp),
+        RunsFtdi("FtdiFirstFound", {"--cable", "ftdi"}, "ftdi"),
+        RunsFtdi("FtdiPresetWithSerial", {"--cable=digilent_hs2?serial=210249A"},
+                 "digilent_hs2?serial=210249A"),
+        RunsFtdi("FtdiByIds", {"--cable", "ftdi://0403:6010?interface=B&tck=6000000"},
+                 "ftdi://0403:6010?interface=B&tck=6000000"),
+        // The last --cable wins whichever kind each names.
+        RunsFtdi("FtdiAfterXvc", {"--cable", "xvc://a", "--cable", "ft232h"}, "ft232h"),
+        Runs("XvcAfterFtdi", {"--cable", "ft232h", "--cable=xvc://b:7"}, false, "", "b", 7),
+        // A name that starts as an FTDI cable's but breaks the syntax: what is wrong, and
+        // the syntax.
+        Answers("FtdiMalformedIds", {"--cable", "ftdi://0403"}, W::Error,
+                "lamero: --cable 'ftdi://0403': '0403' is not VID:PID in hexadecimal; an FTDI "
+                "cable is named " +
+                    std::string(FtdiCableSyntax) + TryHelp),
+        Answers("FtdiMalformedQuery", {"--cable=ft2232?interface=E"}, W::Error,
+                "lamero: --cable 'ft2232?interface=E': interface 'E' is not A, B, C or D; an "
+                "FTDI cable is named " +
+                    std::string(FtdiCableSyntax) + TryHelp),
+        Answers("SimulateWithFtdi", {"--simulate", "--cable", "ftdi"}, W::Error, ConflictText),
+        Answers("CableNotXvc", {"--cable", "lab-pc:2542"}, W::Error, NoCable("lab-pc:2542")),
         Answers("CablePortOutOfRange", {"--cable=xvc://host:99999"}, W::Error,
-                "lamero: --cable takes xvc://HOST[:PORT], not 'xvc://host:99999'" + TryHelp),
-        Answers("CableEmptyJoinedValue", {"--cable="}, W::Error,
-                "lamero: --cable takes xvc://HOST[:PORT], not ''" + TryHelp),
+                NoCable("xvc://host:99999")),
+        Answers("CableEmptyJoinedValue", {"--cable="}, W::Error, NoCable("")),
         Answers("CableWithoutValue", {"--trace", "--cable"}, W::Error,
                 "lamero: missing value after '--cable'." + TryHelp),
         // The option after --cable is its value, and that is no address.
-        Answers("CableFollowedByAnOption", {"--cable", "--trace"}, W::Error,
-                "lamero: --cable takes xvc://HOST[:PORT], not '--trace'" + TryHelp),
+        Answers("CableFollowedByAnOption", {"--cable", "--trace"}, W::Error, NoCable("--trace")),
         Answers("UnknownOption", {"--bogus"}, W::Error,
                 "lamero: unknown option '--bogus'." + TryHelp),
         Answers("TraceWithValue", {"--trace=1"}, W::Error,

@@ -132,7 +132,8 @@ TEST(TextsTest, EveryFtdiFailureNamesTheCableAndTheReason) {
             EXPECT_EQ(text.find("%"), std::string::npos);
             EXPECT_NE(text.find("FTDI"), std::string::npos);
             EXPECT_NE(text.find("digilent_hs2"), std::string::npos);
-            EXPECT_TRUE(text.ends_with("\n(why)"));
+            EXPECT_TRUE(text.ends_with(english ? " (why)" : "\n(why)"));
+            EXPECT_EQ(text.find('\n') == std::string::npos, english);
             EXPECT_TRUE(seen.insert(text).second);
         }
     }
@@ -141,7 +142,7 @@ TEST(TextsTest, EveryFtdiFailureNamesTheCableAndTheReason) {
     EXPECT_NE(FtdiFailureText(FtdiFailure::PermissionDenied, "c", "w", true).find("udev"),
               std::string::npos);
     EXPECT_EQ(FtdiFailureText(FtdiFailure::NoDriver, "c", "w", true),
-              "no FTDI driver: install FTDI's D2XX driver\n(w)");
+              "no FTDI driver: install FTDI's D2XX driver (w)");
 }
 
 TEST(TextsTest, EveryCableFailureNamesTheServerAndTheReason) {
