@@ -3,7 +3,6 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -71,16 +70,4 @@ CableChoice CableDialogWidget::Choice() const {
     choice.device = devices->currentIndex();
     choice.xvc = address->text().trimmed().toStdString();
     return choice;
-}
-
-std::string QtCableSetting::Load() {
-    return QSettings(QStringLiteral("lamero"), QStringLiteral("lamero"))
-        .value(QStringLiteral("cable"))
-        .toString()
-        .toStdString();
-}
-
-void QtCableSetting::Save(const std::string& cable) {
-    QSettings(QStringLiteral("lamero"), QStringLiteral("lamero"))
-        .setValue(QStringLiteral("cable"), QString::fromStdString(cable));
 }

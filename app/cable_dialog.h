@@ -25,11 +25,3 @@ class CableDialogWidget : public QDialog {
   private:
     void ShowEnabled();
 };
-
-// The chosen cable in the user's settings (organisation and application "lamero", key
-// "cable"); QSettings finds the place (~/.config/lamero/lamero.conf on Linux).
-class QtCableSetting final : public CableSetting {
-  public:
-    std::string Load() override;
-    void Save(const std::string& cable) override;
-};

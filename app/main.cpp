@@ -39,8 +39,7 @@ int main(int argc, char** argv) {
         const ProgramBoard board(options.board, options.trace);
         QtSettingsStore settings;
         TForm1 form(nullptr, &settings);
-        QtCableSetting cableSetting;
-        form.Core->UseBoard(options.board, options.trace, &cableSetting);
+        form.Core->UseBoard(options.board, options.trace, &settings);
         form.show();
         application.exec();
     });

@@ -37,15 +37,9 @@ struct CableChoice {
     std::string portBase;
 };
 
-// The user's settings, where the chosen cable is kept as --cable names it (empty: the
-// printer port; "0xHHHH": a card's base, as --port-base names it): QSettings in the Qt
-// window, the registry in lamero.exe.
-class CableSetting {
-  public:
-    virtual ~CableSetting() = default;
-    virtual std::string Load() = 0;
-    virtual void Save(const std::string& cable) = 0;
-};
+// The user's setting that keeps the chosen cable as --cable names it (empty: the printer
+// port; "0xHHHH": a card's base, as --port-base names it).
+inline constexpr const char* CableSettingKey = "cable";
 
 // The dialog for board's cable, with the FTDI devices attached now.
 CableDialog MakeCableDialog(const BoardDescription& board);

@@ -32,7 +32,7 @@ void WindowCore::CableChosen() {
         window_.MessageBox(Fill(Japanese(Text::CableInvalid), error), Japanese(Text::ErrorCaption));
         return;
     }
-    if (CableSettings != nullptr) CableSettings->Save(text);
+    if (CableSettings != nullptr) CableSettings->Write(CableSettingKey, text);
     SetGroupEnabled(Group::Port, Board.UsesPortGroup());
     SetPanel(2, Board.HoldsCable()
                     ? std::string(Japanese(Text::CableCaption)) + ": " + HeldCableName(Board)

@@ -55,7 +55,7 @@ void WindowCore::EndRun() {
     }
 }
 
-void WindowCore::UseBoard(const BoardDescription& board, bool trace, CableSetting* settings) {
+void WindowCore::UseBoard(const BoardDescription& board, bool trace, SettingsStore* settings) {
     // The base stays the port group's.
     const std::uint16_t base = Board.base;
     Board = board;
@@ -64,7 +64,7 @@ void WindowCore::UseBoard(const BoardDescription& board, bool trace, CableSettin
     CableSettings = settings;
     if (settings != nullptr && !Board.simulate && !Board.HoldsCable() && Board.parport.empty() &&
         Board.portBase == 0)
-        UseCableText(settings->Load());
+        UseCableText(settings->Read(CableSettingKey));
     if (!Board.UsesPortGroup()) SetGroupEnabled(Group::Port, false);
 }
 

@@ -19,6 +19,7 @@
 #include "config/configure.h"
 #include "core/features.h"
 #include "core/menu.h"
+#include "core/settings.h"
 #include "core/window.h"
 #include "dsp/tables.h"
 #include "session/board_description.h"
@@ -74,7 +75,7 @@ class WindowCore : private DetectionReporter {
     // group's base. trace: one line per network message on standard output. settings: where
     // the cable dialog's choice is kept; a command line that names no board takes the
     // cable kept there.
-    void UseBoard(const BoardDescription& board, bool trace, CableSetting* settings = nullptr);
+    void UseBoard(const BoardDescription& board, bool trace, SettingsStore* settings = nullptr);
 
     // --- What the window shows ---------------------------------------------------------
     int ItemIndex(Group group) const { return groups_[static_cast<int>(group)].index; }
@@ -179,7 +180,7 @@ class WindowCore : private DetectionReporter {
     // FTDI cable chosen on the command line or in the cable dialog.
     BoardDescription Board;
     bool XvcTrace = false;
-    CableSetting* CableSettings = nullptr;
+    SettingsStore* CableSettings = nullptr;
     // The network or USB cable of the outermost run in progress; a nested run borrows it.
     HeldCable* Held = nullptr;
 };

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr const wchar_t* DialogClass = L"LameroCable";
-constexpr const wchar_t* SettingsKey = L"Software\\lamero";
-constexpr const wchar_t* CableValue = L"cable";
 // Client pixels at 96 dots per inch, scaled to the owner's.
 constexpr int Width = 480, Margin = 12, Row = 24, ButtonWidth = 75, ButtonHeight = 25;
 constexpr int Height = Margin * 3 + Row * 5 + ButtonHeight;
@@ -61,9 +59,9 @@ bool CableDialogWindow::Run(HINSTANCE instance, HWND owner, int dpi, HFONT font,
     // The three choices are one radio group, though each has its field between them: the
     // dialog checks them itself (CheckRadioButton) rather than by Windows' groups.
     constexpr int RadioWidth = 140, BaseWidth = 80;
-    self.radios_[0] = make(L"BUTTON", Widen(Japanese(Text::PortGroup)),
-                           BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, Margin, Margin,
-                           dialog.takesPortBase ? RadioWidth : inner, Row, IdPrinterPort);
+    self.radios_[0] =
+        make(L"BUTTON", Widen(Japanese(Text::PortGroup)), BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP,
+             Margin, Margin, dialog.takesPortBase ? RadioWidth : inner, Row, IdPrinterPort);
     if (dialog.takesPortBase) {
         self.portBase_ = make(L"EDIT", Widen(dialog.portBase), ES_AUTOHSCROLL | WS_TABSTOP,
                               Margin + RadioWidth, Margin, BaseWidth, Row - 2, IdPortBase);
@@ -179,29 +177,4 @@ LRESULT CALLBACK CableDialogWindow::Proc(HWND window, UINT message, WPARAM w, LP
             break;
     }
     return DefWindowProcW(window, message, w, l);
-}
-
-std::string RegistryCableSetting::Load() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return {};
-    wchar_t text[512] = {};
-    DWORD type = 0, size = sizeof text - sizeof(wchar_t);
-    const LONG read =
-        RegQueryValueExW(key, CableValue, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-    RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_SZ) return {};
-    // The buffer ends in a zero whatever was stored.
-    return Narrow(text);
-}
-
-void RegistryCableSetting::Save(const std::string& cable) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return;
-    const std::wstring text = Widen(cable);
-    RegSetValueExW(key, CableValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
 }

@@ -30,9 +30,3 @@ class CableDialogWindow {
     bool accepted_ = false;
     CableChoice choice_;
 };
-
-class RegistryCableSetting final : public CableSetting {
-  public:
-    std::string Load() override;
-    void Save(const std::string& cable) override;
-};

@@ -50,8 +50,7 @@ int Run(const std::vector<std::string>& args) {
     RegistrySettingsStore settings(L"Software\\lamero");
     Win32Form form(instance);
     form.Core().Features.UseSettings(settings);
-    RegistryCableSetting cableSetting;
-    form.Core().UseBoard(options.board, options.trace, &cableSetting);
+    form.Core().UseBoard(options.board, options.trace, &settings);
     form.Show(SW_SHOWNORMAL);
     RunMessageLoop();
     return 0;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/settings_store.h"
 #include "app/toolkit.h"
 
 namespace {
@@ -80,10 +81,10 @@ TEST(CableDialogTest, TheSettingsKeepTheCableOutsideTheUsersOwn) {
     ASSERT_FALSE(home.isEmpty());
     EXPECT_TRUE(
         QSettings(QStringLiteral("lamero"), QStringLiteral("lamero")).fileName().startsWith(home));
-    QtCableSetting().Save("digilent_hs2?serial=210249A");
-    EXPECT_EQ(QtCableSetting().Load(), "digilent_hs2?serial=210249A");
-    QtCableSetting().Save("");
-    EXPECT_EQ(QtCableSetting().Load(), "");
+    QtSettingsStore().Write(CableSettingKey, "digilent_hs2?serial=210249A");
+    EXPECT_EQ(QtSettingsStore().Read(CableSettingKey), "digilent_hs2?serial=210249A");
+    QtSettingsStore().Write(CableSettingKey, "");
+    EXPECT_EQ(QtSettingsStore().Read(CableSettingKey), "");
 }
 
 }  // namespace

@@ -158,10 +158,13 @@ class FakeWindow : public Window {
 };
 
 // The user's settings in memory: the cable dialog's choice, and how often it was saved.
-struct MemoryCableSetting : CableSetting {
-    std::string Load() override { return kept; }
-    void Save(const std::string& cable) override {
-        kept = cable;
+struct MemoryCableSetting : SettingsStore {
+    std::string Read(const std::string& key) override {
+        return key == CableSettingKey ? kept : std::string();
+    }
+    void Write(const std::string& key, const std::string& value) override {
+        if (key != CableSettingKey) return;
+        kept = value;
         ++saves;
     }
     std::string kept;
