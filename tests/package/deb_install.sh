@@ -7,9 +7,9 @@
 #   entry and the metainfo validate.
 #   tests/package/deb_install.sh DEB             on this machine (CI's is a fresh one)
 #   tests/package/deb_install.sh DEB --root DIR  in a copy of DIR, a clean Debian 12 root;
-#                                                a DIR not there yet is made first with
-#                                                debootstrap --variant=minbase (installed
-#                                                when missing), and kept for the next run
+#                                                a DIR not there yet is made first by
+#                                                scripts/make-debian-root (debootstrap),
+#                                                and kept for the next run
 # Needs root (apt, chroot). On this machine it refuses when lamero is installed already.
 set -euo pipefail
 deb=$(realpath "$1")
@@ -19,13 +19,7 @@ fail() { echo "deb_install: $*" >&2; exit 1; }
 
 root=
 if [ "${2:-}" = --root ]; then
-  if [ ! -f "$3/etc/debian_version" ]; then
-    "$(dirname "$0")/../../scripts/install-missing" deb_install debootstrap
-    mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/*.sources \
-      2>/dev/null | head -1)
-    debootstrap --variant=minbase bookworm "$3" "${mirror:-http://deb.debian.org/debian}" \
-      >/dev/null
-  fi
+  "$(dirname "$0")/../../scripts/make-debian-root" "$3"
   root=$(mktemp -d /tmp/lamero-deb-root.XXXXXX)
   cp -a "$3/." "$root/"
   mount -t proc proc "$root/proc"
